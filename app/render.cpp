@@ -1,0 +1,80 @@
+#include "app/globals.h"
+#include "app/handlers.h"
+#include "app/ids.h"
+#include "platform/drawing.h"
+#include "platform/units.h"
+
+namespace {
+
+const std::vector<std::optional<Text>> kFontFaces{
+    "方正小篆体", "方正黄草简体", "方正硬笔行书简体", "云墨签名体", "华文行楷", "华文隶书",
+};
+const std::vector<std::optional<Text>> kStyleNames{
+    "篆体签", "草书签", "行书签", "艺术签", "英文签", "英文签",
+};
+
+constexpr UnitRef kChineseName = ids::mainUnit(ids::MainChineseName);
+constexpr UnitRef kEnglishName = ids::mainUnit(ids::MainEnglishName);
+constexpr UnitRef kInverted = ids::mainUnit(ids::MainInverted);
+
+constexpr int kLastChinesePanel = 4;
+constexpr int kCaptionSize = 9;
+constexpr int kChineseSize = 36;
+constexpr int kEnglishSize = 28;
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kBlack = 0x000000;
+
+Text orEmpty(const std::optional<Text>& text) { return text.value_or(Text()); }
+
+} // namespace
+
+void OnMainWindowCreated()
+{
+    for (UnitId id : {ids::MainPanel1, ids::MainPanel2, ids::MainPanel3, ids::MainPanel4, ids::MainPanel5,
+                      ids::MainPanel6})
+        panels.append(ids::mainUnit(id));
+    fontFaces.replaceByCopy(kFontFaces);
+    styleNames.replaceByCopy(kStyleNames);
+    RenderSignatures();
+}
+
+void RenderSignatures()
+{
+    std::optional<Text> name = ReadUnitProperty(kChineseName, EditContent).text();
+    const int count = panels.count();
+    for (int i = 1; i <= count; ++i) {
+        const UnitRef panel = panels.at(i);
+        PanelClear(panel);
+        if (ReadUnitProperty(kInverted, CheckBoxChecked).toBool()) {
+            WriteUnitProperty(panel, PanelTextColour, kWhite);
+            WriteUnitProperty(panel, PanelBackColour, kBlack);
+        } else {
+            WriteUnitProperty(panel, PanelTextColour, kBlack);
+            WriteUnitProperty(panel, PanelBackColour, kWhite);
+        }
+        WriteUnitProperty(panel, PanelFont, FontFace, "宋体");
+        WriteUnitProperty(panel, PanelFont, FontSize, kCaptionSize);
+        WriteUnitProperty(panel, PanelFont, FontBold, false);
+        PanelWriteAt(panel, 5, 5, {orEmpty(styleNames.at(i))});
+
+        WriteUnitProperty(panel, PanelFont, FontFace, fontFaces.at(i));
+        WriteUnitProperty(panel, PanelFont, FontSize, kChineseSize);
+        WriteUnitProperty(panel, PanelFont, FontBold, false);
+        if (i > kLastChinesePanel) {
+            // The English name is read anew for every panel past the Chinese ones; the previous
+            // name is released by the assignment.
+            name = ReadUnitProperty(kEnglishName, EditContent).text();
+            WriteUnitProperty(panel, PanelFont, FontSize, kEnglishSize);
+            WriteUnitProperty(panel, PanelFont, FontBold, false);
+        }
+
+        const int textWidth = PanelTextWidth(panel, orEmpty(name));
+        const int panelWidth = ReadUnitProperty(panel, PropWidth).toInt();
+        const double x = (double(panelWidth) - double(textWidth)) / 2.0;
+        const int textHeight = PanelTextHeight(panel, orEmpty(name));
+        const int panelHeight = ReadUnitProperty(panel, PropHeight).toInt();
+        const double y = (double(panelHeight) - double(textHeight)) / 2.0;
+        // int() truncates toward zero: -10.5 becomes -10, not -11.
+        PanelWriteAt(panel, int(x), int(y), {orEmpty(name)});
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The form runtime's process-wide state: templates, loaded windows, event hold-back, loops.
+
+#include "platform/program.h"
+#include "platform/types.h"
+#include "runtime/templates/template_model.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QEventLoop;
+
+namespace rt {
+
+class FormWindow;
+class Unit;
+
+/// A window loaded from a template, with the runtime's records of it.
+struct LoadedWindow {
+    const WindowTemplate* tmpl = nullptr;
+    QPointer<FormWindow> window;
+    bool hasParent = false;
+    bool modal = false;
+    /// The windows that this window's modal load disabled, with whether each was enabled before.
+    std::vector<std::pair<WindowId, bool>> disabledWindows;
+    /// The nested loop of this window's modal load, while it runs.
+    QEventLoop* modalLoop = nullptr;
+    bool activatedOnce = false;
+};
+
+class Runtime {
+public:
+    static Runtime& instance();
+
+    /// Reads and checks the program's templates; false with a reason when one cannot be read.
+    bool readTemplates(const ProgramDescription& program, std::string* error);
+    const WindowTemplate* findTemplate(WindowId id) const;
+    void releaseTemplates();
+
+    // Exit routines.
+    void addExitRoutine(void (*routine)());
+    void runExitRoutines();
+    void dropExitRoutines();
+
+    // Unit events: held back while windows are built, and for good at exit or on a fatal error.
+    void holdEvents() { ++m_holdCount; }
+    void releaseEvents() { --m_holdCount; }
+    void holdEventsForGood() { m_heldForGood = true; }
+    bool eventsHeld() const { return m_holdCount > 0 || m_heldForGood; }
+    /// Raises a unit event: calls the handler the template binds to it, unless events are held.
+    void raiseEvent(WindowId window, UnitId unit, int event);
+
+    // Loaded windows, in the order of the program's window table.
+    LoadedWindow* findLoaded(WindowId id);
+    std::vector<LoadedWindow*> loadedWindows();
+    LoadedWindow& addLoaded(const WindowTemplate* tmpl);
+    /// Called once a loaded window's top-level widget has been destroyed.
+    void windowDestroyed(WindowId id);
+    /// The unit of a loaded window; a unit of a window that is not loaded is a fatal error.
+    Unit& unit(UnitRef ref);
+    Unit* findUnit(UnitRef ref);
+
+    // Loops and the quit request.
+    void enterMainLoop();
+    bool quitRequested() const { return m_quitRequested; }
+    void postQuitRequest();
+    void pushLoop(QEventLoop* loop) { m_loops.push_back(loop); }
+    void popLoop() { m_loops.pop_back(); }
+    WindowId innermostModal() const { return m_innermostModal; }
+    void setInnermostModal(WindowId id) { m_innermostModal = id; }
+
+    /// Releases the records of every loaded window, destroying any that is left.
+    void releaseWindows();
+    const ProgramDescription* program() const { return m_program; }
+    /// Back to the state before start-up (for tests that start the runtime more than once).
+    void reset() { *this = Runtime(); }
+
+private:
+    Runtime() = default;
+    Runtime(Runtime&&) = default;
+    Runtime& operator=(Runtime&&) = default;
+
+    const ProgramDescription* m_program = nullptr;
+    std::vector<std::unique_ptr<WindowTemplate>> m_templates;
+    std::vector<std::unique_ptr<LoadedWindow>> m_loaded;
+    std::vector<void (*)()> m_exitRoutines;
+    std::vector<QEventLoop*> m_loops;
+    int m_holdCount = 0;
+    bool m_heldForGood = false;
+    bool m_loopEntered = false;
+    bool m_quitRequested = false;
+    WindowId m_innermostModal = 0;
+};
+
+/// Messages of the fatal faults the runtime itself detects.
+namespace messages {
+inline constexpr const char* StartWindowFailed = "载入启动窗口失败";
+inline constexpr const char* TemplatesUnreadable = "载入窗口模板数据段出错!";
+inline constexpr const char* RemainderByZero = "不能求余数于零";
+inline constexpr const char* UnitNotLoaded = "所引用的窗口单元不存在";
+} // namespace messages
+
+} // namespace rt

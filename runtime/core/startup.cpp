@@ -1,0 +1,111 @@
+#include "platform/program.h"
+#include "platform/runtime.h"
+#include "runtime/core/exit_processing.h"
+#include "runtime/core/runtime.h"
+#include "runtime/errors/fatal.h"
+#include "runtime/seams.h"
+#include "runtime/units/html_viewer.h"
+#include "runtime/windows/loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+
+#include <cstdio>
+
+namespace rt {
+
+namespace {
+
+bool g_librariesStarted = false;
+
+// The four support libraries of the form runtime; only the web-browser box's keeps state.
+void startSupportLibraries()
+{
+    if (g_librariesStarted)
+        return;
+    g_librariesStarted = true;
+    browserLibraryStart();
+}
+
+void endSupportLibraries()
+{
+    if (!g_librariesStarted)
+        return;
+    g_librariesStarted = false;
+    browserLibraryEnd();
+}
+
+} // namespace
+
+int runExitProcessing(int exitCode)
+{
+    Runtime& runtime = Runtime::instance();
+    runtime.holdEventsForGood();
+    runtime.releaseWindows();
+    runtime.releaseTemplates();
+    runtime.runExitRoutines();
+    endSupportLibraries();
+    releaseHiddenWindow();
+    return exitCode;
+}
+
+namespace seams {
+
+std::function<void(const QString&)> fatalBox;
+std::function<void(int)> fatalExit;
+std::function<int(QFileDialog&)> fileDialog;
+bool failBrowserControl = false;
+std::function<bool(const QUrl&)> urlOpener;
+
+const ProgramDescription* program = nullptr;
+
+void resetRuntime()
+{
+    Runtime::instance().releaseWindows();
+    Runtime::instance().reset();
+    releaseHiddenWindow();
+}
+
+} // namespace seams
+
+} // namespace rt
+
+void RuntimeStartup()
+{
+    using namespace rt;
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    startSupportLibraries();
+    std::string why;
+    const ProgramDescription& program = seams::program ? *seams::program : TheProgram();
+    if (!Runtime::instance().readTemplates(program, &why)) {
+        std::fprintf(stderr, "window templates: %s\n", why.c_str());
+        reportFatal(0, QString::fromUtf8(messages::TemplatesUnreadable));
+    }
+}
+
+void AddExitRoutine(void (*routine)()) { rt::Runtime::instance().addExitRoutine(routine); }
+
+void LoadStartWindow(WindowId window)
+{
+    using namespace rt;
+    const WindowTemplate* tmpl = Runtime::instance().findTemplate(window);
+    bool loaded = false;
+    if (tmpl)
+        loadFromTemplate(*tmpl, nullptr, false, &loaded);
+    if (!loaded)
+        reportFatal(0, QString::fromUtf8(messages::StartWindowFailed));
+}
+
+void RunMessageLoop()
+{
+    using namespace rt;
+    Runtime& runtime = Runtime::instance();
+    runtime.enterMainLoop();
+    if (runtime.loadedWindows().empty() || runtime.quitRequested())
+        return;
+    QEventLoop loop;
+    runtime.pushLoop(&loop);
+    loop.exec();
+    runtime.popLoop();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The fatal error report: the box, then exit processing without exit routines, exit code -1.
+
+#include <QString>
+
+namespace rt {
+
+/// The text of the fatal error box for a code (0: no code line) and a message (empty: no message line).
+QString fatalText(int code, const QString& message);
+/// The runtime's message for an error code.
+QString messageForCode(int code);
+/// Shows the fatal error box and ends the process with exit code -1.
+[[noreturn]] void reportFatal(int code, const QString& message);
+
+} // namespace rt

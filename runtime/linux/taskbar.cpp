@@ -1,0 +1,11 @@
+#include "runtime/windows/taskbar.h"
+
+#include <QWidget>
+
+namespace rt {
+
+void keepOffTaskbar(QWidget&)
+{
+}
+
+} // namespace rt

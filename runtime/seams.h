@@ -1,0 +1,32 @@
+#pragma once
+// Narrow seams through which tests steer the runtime; the shipped program sets none of them.
+
+#include "platform/program.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QFileDialog;
+
+namespace rt::seams {
+
+/// When set, called with the text instead of showing the fatal error box; returning closes it.
+extern std::function<void(const QString& text)> fatalBox;
+/// When set, called instead of ending the process after a fatal error (a test may throw from it).
+extern std::function<void(int exitCode)> fatalExit;
+/// When set, called with the configured file dialog instead of running it; returns its result.
+extern std::function<int(QFileDialog& dialog)> fileDialog;
+/// When set, the web-browser control cannot be created.
+extern bool failBrowserControl;
+/// When set, called instead of the desktop's URL opener.
+extern std::function<bool(const QUrl& url)> urlOpener;
+
+/// When set, RuntimeStartup reads this description instead of the program's.
+extern const ProgramDescription* program;
+
+/// Puts the runtime back into its state before start-up, so that one test process can start it again.
+void resetRuntime();
+
+} // namespace rt::seams

@@ -1,0 +1,251 @@
+#include "runtime/units/draw_panel.h"
+
+#include "runtime/drawing/captions.h"
+#include "runtime/drawing/fonts.h"
+#include "runtime/system/encoding.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+enum PanelSetting { Border = 8, BackColour = 9, AutoRedraw = 12, DrawingUnit = 13, TextColour = 20, TextBack = 21,
+                    Font = 22 };
+
+} // namespace
+
+DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* parent) : QWidget(parent), Unit(t, window)
+{
+    hide();
+    setGeometry(t.left, t.top, std::max(0, t.width), std::max(0, t.height));
+    setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+    if (t.disabled)
+        setEnabled(false);
+    // The widget is repainted from the memory surface, never erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_border = t.setting(Border, 0).toInt();
+    m_back = t.setting(BackColour, DefaultColour).toColour();
+    m_autoRedraw = t.setting(AutoRedraw, true).toBool();
+    m_drawingUnit = t.setting(DrawingUnit, 0).toInt();
+    m_textColour = t.setting(TextColour, 0u).toColour();
+    m_textBack = t.setting(TextBack, DefaultColour).toColour();
+    m_logFont = storedOrDefault(t.font(Font));
+    m_font = makeFont(m_logFont);
+    makeSurface(false);
+}
+
+QRect DrawPanelUnit::drawingArea() const
+{
+    const int b = borderWidth(m_border);
+    return rect().adjusted(b, b, -b, -b);
+}
+
+QColor DrawPanelUnit::fillColour() const { return toQColor(m_back); }
+
+void DrawPanelUnit::makeSurface(bool keepContents)
+{
+    const QSize size = drawingArea().size().expandedTo(QSize(1, 1));
+    QImage fresh(size, QImage::Format_RGB32);
+    fresh.fill(fillColour());
+    if (keepContents && !m_surface.isNull()) {
+        QPainter p(&fresh);
+        p.drawImage(0, 0, m_surface);
+    }
+    m_surface = std::move(fresh);
+}
+
+void DrawPanelUnit::resized()
+{
+    // A new size keeps as much of the old picture as fits, at the top-left corner.
+    makeSurface(true);
+    update();
+}
+
+void DrawPanelUnit::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = drawingArea();
+    painter.setClipRegion(event->region());
+    if (m_border != 0)
+        paintBorder(painter, rect(), m_border);
+    painter.drawImage(area.topLeft(), m_surface);
+}
+
+Value DrawPanelUnit::read(int property)
+{
+    switch (property) {
+    case Border:
+        return m_border;
+    case BackColour:
+        return m_back;
+    case AutoRedraw:
+        return m_autoRedraw;
+    case DrawingUnit:
+        return m_drawingUnit;
+    case TextColour:
+        return m_textColour;
+    case TextBack:
+        return m_textBack;
+    case Font:
+        return fromQt(m_font.family());
+    default:
+        return Unit::read(property);
+    }
+}
+
+void DrawPanelUnit::write(int property, const Value& value)
+{
+    switch (property) {
+    case Border:
+        m_border = value.toInt();
+        makeSurface(true);
+        update();
+        break;
+    case BackColour: {
+        const Colour colour = value.toColour();
+        if (colour == m_back)
+            return;
+        m_back = colour;
+        // A new background colour drops whatever was drawn: the surface is made anew, blank.
+        makeSurface(false);
+        update();
+        break;
+    }
+    case AutoRedraw:
+        m_autoRedraw = value.toBool();
+        break;
+    case DrawingUnit:
+        m_drawingUnit = value.toInt();
+        break;
+    case TextColour:
+        m_textColour = value.toColour();
+        break;
+    case TextBack:
+        m_textBack = value.toColour();
+        break;
+    default:
+        Unit::write(property, value);
+    }
+}
+
+void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value& value)
+{
+    if (property != Font) {
+        Unit::writeFontMember(property, member, value);
+        return;
+    }
+    switch (member) {
+    case FontAngle:
+        m_logFont.escapement = value.toInt();
+        m_logFont.orientation = value.toInt();
+        break;
+    case FontBold:
+        // True gives bold (700); false gives 0, the font system's default weight.
+        m_logFont.weight = value.toBool() ? 700 : 0;
+        break;
+    case FontItalic:
+        m_logFont.italic = value.toBool() ? 1 : 0;
+        break;
+    case FontStrikeOut:
+        m_logFont.strikeOut = value.toBool() ? 1 : 0;
+        break;
+    case FontUnderline:
+        m_logFont.underline = value.toBool() ? 1 : 0;
+        break;
+    case FontSize: {
+        const double size = value.toDouble();
+        const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
+        // -MulDiv(size, dpi, 72), rounded to the nearest integer; a negative size gives 0.
+        m_logFont.height = size < 0 ? 0 : -int(std::lround(std::trunc(size) * std::lround(dpi) / 72.0));
+        break;
+    }
+    case FontFace: {
+        const Text face = value.text().value_or(Text());
+        m_logFont.face = face.empty() || cp936ByteCount(face) >= 32 ? Text("宋体") : face;
+        break;
+    }
+    }
+    m_font = makeFont(m_logFont);
+}
+
+void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
+{
+    const QSize area = m_surface.size();
+    const int l = left.value_or(0);
+    const int t = top.value_or(0);
+    const int r = width ? l + *width : area.width();
+    const int b = height ? t + *height : area.height();
+    paintSurface([&](QImage& s) {
+        QPainter p(&s);
+        p.fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), fillColour());
+    });
+    m_textPosition = QPoint(l, t);
+}
+
+QSize DrawPanelUnit::textExtent(const QString& text) const
+{
+    const QFontMetrics metrics(m_font, &m_surface);
+    return QSize(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+}
+
+namespace {
+
+// Splits at CR and at LF; an LF that directly follows the character ending a line belongs to
+// that line end, so CR LF and LF LF each end one line, while CR CR ends two.
+std::vector<QString> splitLines(const QString& text)
+{
+    std::vector<QString> lines;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.push_back(current);
+            current.clear();
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            current += c;
+        }
+    }
+    lines.push_back(current);
+    return lines;
+}
+
+} // namespace
+
+void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& values)
+{
+    QPoint point(x.value_or(m_textPosition.x()), y.value_or(m_textPosition.y()));
+    paintSurface([&](QImage& s) {
+        QPainter p(&s);
+        p.setFont(m_font);
+        p.setPen(toQColor(m_textColour, Qt::black));
+        const QFontMetrics metrics(m_font, &s);
+        for (const QString& value : values) {
+            if (value.isEmpty())
+                continue;
+            const std::vector<QString> lines = splitLines(value);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const QString& line = lines[i];
+                if (!line.isEmpty()) {
+                    if (m_textBack != DefaultColour)
+                        p.fillRect(QRect(point, textExtent(line)), toQColor(m_textBack));
+                    p.drawText(point.x(), point.y() + metrics.ascent(), line);
+                }
+                if (i + 1 < lines.size())
+                    point.ry() += (line.isEmpty() ? textExtent(QStringLiteral("W")) : textExtent(line)).height() + 2;
+                else
+                    point.rx() += textExtent(line).width();
+            }
+        }
+    });
+}
+
+} // namespace rt

@@ -1,0 +1,69 @@
+// The program's property and drawing-panel calls, handed to the unit they name.
+
+#include "platform/drawing.h"
+#include "platform/units.h"
+#include "runtime/core/runtime.h"
+#include "runtime/system/encoding.h"
+#include "runtime/units/draw_panel.h"
+
+namespace rt {
+
+namespace {
+
+DrawPanelUnit& panel(UnitRef ref)
+{
+    Unit& unit = Runtime::instance().unit(ref);
+    auto* p = dynamic_cast<DrawPanelUnit*>(&unit);
+    Q_ASSERT_X(p, "panel", "the unit is not a drawing panel");
+    return *p;
+}
+
+} // namespace
+
+DrawPanelUnit& drawPanel(UnitRef ref) { return panel(ref); }
+
+} // namespace rt
+
+Value ReadUnitProperty(UnitRef unit, int property) { return rt::Runtime::instance().unit(unit).read(property); }
+
+void WriteUnitProperty(UnitRef unit, int property, const Value& value)
+{
+    rt::Runtime::instance().unit(unit).write(property, value);
+}
+
+void WriteUnitProperty(UnitRef unit, int property, FontMember member, const Value& value)
+{
+    rt::Runtime::instance().unit(unit).writeFontMember(property, member, value);
+}
+
+void UnitMove(UnitRef unit, Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
+{
+    rt::Runtime::instance().unit(unit).move(left, top, width, height);
+}
+
+void PanelClear(UnitRef panel, Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
+{
+    rt::panel(panel).clear(left, top, width, height);
+}
+
+void PanelWriteAt(UnitRef panel, Arg<int> x, Arg<int> y, std::initializer_list<Text> values)
+{
+    std::vector<QString> texts;
+    for (const Text& v : values)
+        texts.push_back(rt::toQt(v));
+    rt::panel(panel).writeAt(x, y, texts);
+}
+
+int PanelTextWidth(UnitRef panel, const std::optional<Text>& value)
+{
+    if (!value)
+        return 0;
+    return rt::panel(panel).textExtent(rt::toQt(*value)).width();
+}
+
+int PanelTextHeight(UnitRef panel, const std::optional<Text>& value)
+{
+    if (!value)
+        return 0;
+    return rt::panel(panel).textExtent(rt::toQt(*value)).height();
+}

@@ -1,0 +1,259 @@
+#include "runtime/windows/form_window.h"
+
+#include "runtime/core/runtime.h"
+#include "runtime/drawing/fonts.h"
+#include "runtime/system/encoding.h"
+#include "runtime/windows/frame_metrics.h"
+#include "runtime/windows/modal.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace rt {
+
+namespace {
+
+enum WindowSetting {
+    Title = 8,
+    Border = 9,
+    BackColour = 10,
+    ControlBox = 15,
+    MaxBox = 16,
+    MinBox = 17,
+    Position = 18,
+    EnterMovesFocus = 21,
+    EscCloses = 22,
+};
+
+enum ButtonSetting { ButtonType = 9 };
+
+} // namespace
+
+FormWindow::FormWindow(const WindowTemplate& tmpl, QWidget* owner)
+    : QWidget(owner, Qt::Window), Unit(tmpl.window, tmpl.id), m_window(tmpl)
+{
+    const UnitTemplate& w = tmpl.window;
+    const int border = w.setting(Border, 2).toInt();
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (border == 0)
+        flags |= Qt::FramelessWindowHint;
+    else if (hasTitleBar())
+        flags |= Qt::WindowTitleHint;
+    if (w.setting(ControlBox, true).toBool())
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (w.setting(MinBox, true).toBool())
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (w.setting(MaxBox, false).toBool())
+        flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(toQt(w.setting(Title).text().value_or(Text())));
+    setFont(makeFont(defaultGuiLogFont()));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(w.setting(BackColour, DefaultColour).toColour()));
+    pal.setColor(QPalette::Button, ButtonFace);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // Every border of the templates is a fixed one; the window is never resized by the user.
+    setFixedSize(clientSizeFor(QSize(w.width, w.height), border, hasTitleBar()));
+    if (w.disabled)
+        setEnabled(false);
+}
+
+FormWindow::~FormWindow() = default;
+
+bool FormWindow::hasTitleBar() const
+{
+    const UnitTemplate& w = m_window.window;
+    return w.setting(Border, 2).toInt() != 0
+           && (!w.setting(Title).text().value_or(Text()).empty() || w.setting(ControlBox, true).toBool());
+}
+
+void FormWindow::addUnit(Unit* unit)
+{
+    m_units.push_back(unit);
+    m_byId[unit->ref().unit] = unit;
+}
+
+Unit* FormWindow::findUnit(UnitId id)
+{
+    if (id == ref().unit)
+        return this;
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
+}
+
+Value FormWindow::read(int property)
+{
+    const int border = m_window.window.setting(Border, 2).toInt();
+    switch (property) {
+    case PropLeft:
+        return frameGeometry().x();
+    case PropTop:
+        return frameGeometry().y();
+    case PropWidth:
+        return outerSizeFor(size(), border, hasTitleBar()).width();
+    case PropHeight:
+        return outerSizeFor(size(), border, hasTitleBar()).height();
+    case Title:
+        return fromQt(windowTitle());
+    default:
+        return Unit::read(property);
+    }
+}
+
+void FormWindow::write(int property, const Value& value)
+{
+    if (property == Title) {
+        setWindowTitle(toQt(value.text().value_or(Text())));
+        return;
+    }
+    Unit::write(property, value);
+}
+
+void FormWindow::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
+{
+    const int border = m_window.window.setting(Border, 2).toInt();
+    const QSize outer = outerSizeFor(size(), border, hasTitleBar());
+    const QPoint pos = frameGeometry().topLeft();
+    const QPoint nextPos(left.value_or(pos.x()), top.value_or(pos.y()));
+    const QSize nextOuter(width && *width != -1 ? *width : outer.width(), height && *height != -1 ? *height : outer.height());
+    if (nextPos == pos && nextOuter == outer)
+        return;
+    setFixedSize(clientSizeFor(nextOuter, border, hasTitleBar()));
+    QWidget::move(nextPos);
+}
+
+void FormWindow::showAsLoaded()
+{
+    const UnitTemplate& w = m_window.window;
+    const int position = w.setting(Position, 0).toInt();
+    const QSize outer(w.width, w.height);
+    if (position == 1) {
+        // Centred by the outer size on the primary screen, each quotient truncated toward zero.
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QWidget::move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+    } else {
+        QWidget::move(w.left, w.top);
+    }
+    if (position == 2)
+        showMinimized();
+    else if (position == 3)
+        showMaximized();
+    else
+        show();
+    raise();
+    activateWindow();
+    if (!m_firstFocusGiven) {
+        m_firstFocusGiven = true;
+        const auto sequence = tabSequence();
+        if (!sequence.empty())
+            sequence.front()->widget()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+std::vector<Unit*> FormWindow::tabSequence() const
+{
+    std::vector<Unit*> sequence;
+    for (Unit* u : m_units)
+        if (u->tabStop() && u->widget()->isVisibleTo(const_cast<FormWindow*>(this)) && u->widget()->isEnabledTo(const_cast<FormWindow*>(this)))
+            sequence.push_back(u);
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [](Unit* a, Unit* b) { return a->tabOrder() < b->tabOrder(); });
+    return sequence;
+}
+
+Unit* FormWindow::unitOfFocus() const
+{
+    const QWidget* focus = focusWidget();
+    for (Unit* u : m_units)
+        if (focus && (u->widget() == focus || u->widget()->isAncestorOf(focus)))
+            return u;
+    return nullptr;
+}
+
+bool FormWindow::focusNextPrevChild(bool next)
+{
+    const auto sequence = tabSequence();
+    if (sequence.empty())
+        return true;
+    auto it = std::find(sequence.begin(), sequence.end(), unitOfFocus());
+    std::size_t index = 0;
+    if (it == sequence.end())
+        index = next ? 0 : sequence.size() - 1;
+    else if (next)
+        index = (std::size_t(it - sequence.begin()) + 1) % sequence.size();
+    else
+        index = (std::size_t(it - sequence.begin()) + sequence.size() - 1) % sequence.size();
+    sequence[index]->widget()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event)
+{
+    const UnitTemplate& w = m_window.window;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (w.setting(EscCloses, false).toBool())
+            close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (w.setting(EnterMovesFocus, false).toBool()) {
+            focusNextPrevChild(true);
+            return;
+        }
+        // The focused default button is clicked, else the first default button in stored order.
+        auto isDefaultButton = [](Unit* u) {
+            return u && u->tmpl().kind == UnitKind::Button && u->read(ButtonType).toInt() == 1;
+        };
+        Unit* target = isDefaultButton(unitOfFocus()) ? unitOfFocus() : nullptr;
+        for (auto it = m_units.rbegin(); !target && it != m_units.rend(); ++it)
+            if (isDefaultButton(*it))
+                target = *it;
+        if (target)
+            if (auto* button = qobject_cast<QAbstractButton*>(target->widget()))
+                button->click();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    windowClosing(ref().window);
+    event->accept();
+    deleteLater();
+}
+
+bool FormWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        LoadedWindow* self = Runtime::instance().findLoaded(ref().window);
+        if (self && !isEnabled() && !self->hasParent && self->activatedOnce) {
+            passActivationToModal();
+        }
+        if (self)
+            self->activatedOnce = true;
+    }
+    return QWidget::event(event);
+}
+
+void FormWindow::passActivationToModal()
+{
+    for (LoadedWindow* w : Runtime::instance().loadedWindows())
+        if (w->window && !w->hasParent && w->modal && w->window->isVisible() && w->window->isEnabled()) {
+            w->window->raise();
+            w->window->activateWindow();
+            return;
+        }
+}
+
+} // namespace rt

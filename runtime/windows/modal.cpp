@@ -1,0 +1,82 @@
+#include "runtime/windows/modal.h"
+
+#include "platform/units.h"
+#include "runtime/core/runtime.h"
+#include "runtime/windows/form_window.h"
+#include "runtime/windows/loader.h"
+#include "runtime/windows/taskbar.h"
+
+#include <QEventLoop>
+
+namespace rt {
+
+bool loadWindow(WindowId id, bool hasParent, bool modal)
+{
+    Runtime& runtime = Runtime::instance();
+    const WindowTemplate* tmpl = runtime.findTemplate(id);
+    if (!tmpl)
+        return false;
+    if (LoadedWindow* existing = runtime.findLoaded(id)) {
+        if (existing->window) {
+            if (existing->window->isMinimized())
+                existing->window->showNormal();
+            else {
+                existing->window->raise();
+                existing->window->activateWindow();
+            }
+        }
+        return true;
+    }
+
+    // A modally loaded window is owned by the hidden window, so it has no taskbar entry of its own.
+    QWidget* owner = modal ? hiddenWindow() : nullptr;
+    bool loaded = false;
+    LoadedWindow* record = loadFromTemplate(*tmpl, owner, hasParent, &loaded);
+    if (!loaded)
+        return false;
+    if (!modal || !record)
+        return true;
+    if (record->window)
+        keepOffTaskbar(*record->window);
+
+    for (LoadedWindow* other : runtime.loadedWindows()) {
+        if (other == record || other->hasParent || !other->window)
+            continue;
+        record->disabledWindows.emplace_back(other->tmpl->id, other->window->isEnabled());
+        other->window->setEnabled(false);
+    }
+    record->modal = true;
+
+    const WindowId saved = runtime.innermostModal();
+    runtime.setInnermostModal(id);
+    QEventLoop loop;
+    record->modalLoop = &loop;
+    runtime.pushLoop(&loop);
+    if (!runtime.quitRequested() && runtime.innermostModal() == id)
+        loop.exec();
+    runtime.popLoop();
+    if (LoadedWindow* still = runtime.findLoaded(id))
+        still->modalLoop = nullptr;
+    runtime.setInnermostModal(saved);
+    return true;
+}
+
+void windowClosing(WindowId id)
+{
+    Runtime& runtime = Runtime::instance();
+    LoadedWindow* record = runtime.findLoaded(id);
+    if (!record)
+        return;
+    for (const auto& [window, enabled] : record->disabledWindows)
+        if (LoadedWindow* other = runtime.findLoaded(window); other && other->window)
+            other->window->setEnabled(enabled);
+    record->disabledWindows.clear();
+    record->modal = false;
+}
+
+} // namespace rt
+
+bool LoadWindow(UnitRef window, Arg<UnitRef> parent, bool modal)
+{
+    return rt::loadWindow(window.window, parent.has_value(), modal);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when they are missing.
+#   scripts/deps.sh run    what building and running the program needs
+#   scripts/deps.sh test   that, and what the tests need (X server, window manager, tools, fonts)
+set -euo pipefail
+
+run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libxcb1-dev
+              fonts-wqy-microhei fonts-arphic-uming)
+test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang
+               libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-arphic-ukai)
+
+wanted=("${run_packages[@]}")
+if [ "${1:-run}" = test ]; then
+  wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,205 @@
+// Start-up, the message loop, exit processing and the fatal error report.
+
+#include "test_support.h"
+
+#include "app/globals.h"
+#include "app/ids.h"
+#include "platform/program.h"
+#include "platform/runtime.h"
+#include "runtime/core/exit_processing.h"
+#include "runtime/core/runtime.h"
+#include "runtime/seams.h"
+#include "runtime/templates/template_reader.h"
+#include "runtime/windows/form_window.h"
+
+#include <QDir>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+int g_probeRuns = 0;
+int g_windowsLeftAtProbe = -1;
+int g_panelsAtProbe = -1;
+
+void probeRoutine()
+{
+    ++g_probeRuns;
+    g_windowsLeftAtProbe = int(rt::Runtime::instance().loadedWindows().size());
+    g_panelsAtProbe = panels.count();
+}
+
+void noHandler() {}
+
+const std::vector<HandlerEntry> kHandlers{{"Known", &noHandler}};
+
+QByteArray windowWith(const QByteArray& units)
+{
+    return R"({"windowId":"0x52010009","window":{"id":"0x06010008","left":0,"top":0,"width":100,"height":100,
+               "settings":{"8":"t"},"events":{}},"units":[)" + units + "]}";
+}
+
+} // namespace
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        g_probeRuns = 0;
+        g_windowsLeftAtProbe = -1;
+        g_panelsAtProbe = -1;
+    }
+    void cleanup() { testing::stopProgram(); }
+
+    void templateCheck_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("valid");
+        const QByteArray button = R"({"name":"按钮1","kind":"Button","id":"0x16010001","parent":0,"left":1,"top":2,
+                                     "width":3,"height":4,"settings":{"10":"ok"},"events":{"0":"Known"}})";
+        QTest::newRow("valid") << windowWith(button) << true;
+        QTest::newRow("not JSON") << QByteArray("{\"windowId\":") << false;
+        QTest::newRow("unknown kind") << windowWith(QByteArray(button).replace("Button", "Slider")) << false;
+        QTest::newRow("unknown setting") << windowWith(QByteArray(button).replace("\"10\"", "\"99\"")) << false;
+        QTest::newRow("setting of the wrong type") << windowWith(QByteArray(button).replace("\"ok\"", "5")) << false;
+        QTest::newRow("unknown handler") << windowWith(QByteArray(button).replace("Known", "Unknown")) << false;
+        QTest::newRow("unknown event") << windowWith(QByteArray(button).replace("\"0\":\"Known\"", "\"7\":\"Known\"")) << false;
+        QTest::newRow("unit id of a window") << windowWith(QByteArray(button).replace("0x16010001", "0x06010001")) << false;
+        QTest::newRow("parent missing") << windowWith(QByteArray(button).replace("\"parent\":0", "\"parent\":\"0x16019999\"")) << false;
+        QTest::newRow("unit without size") << windowWith(QByteArray(button).replace("\"width\":3,", "")) << false;
+    }
+    void templateCheck()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, valid);
+        std::string why;
+        const auto t = rt::readWindowTemplate(std::string_view(data.constData(), std::size_t(data.size())), kHandlers, &why);
+        QCOMPARE(t.has_value(), valid);
+        QCOMPARE(why.empty(), valid);
+    }
+
+    void programTemplatesAreValid()
+    {
+        std::string why;
+        QVERIFY2(rt::Runtime::instance().readTemplates(TheProgram(), &why), why.c_str());
+        const rt::WindowTemplate* main = rt::Runtime::instance().findTemplate(ids::MainWindow);
+        QVERIFY(main);
+        QCOMPARE(main->units.size(), std::size_t(22));
+        // Stored order is the reverse of creation order: 按钮5 first, 编辑框1 last.
+        QCOMPARE(main->units.front().id, ids::MainAboutButton);
+        QCOMPARE(main->units.back().id, ids::MainChineseName);
+    }
+
+    void unreadableTemplatesEndTheProgram()
+    {
+        static const QByteArray broken = windowWith("{\"kind\":\"Nothing\"}");
+        static const ProgramDescription program{{{"broken", std::string_view(broken.constData(), std::size_t(broken.size()))}}, {}};
+        rt::seams::program = &program;
+        testing::captureFatalErrors();
+        try {
+            RuntimeStartup();
+            QFAIL("start-up went on with an unreadable template");
+        } catch (const testing::FatalExit& exit) {
+            QCOMPARE(exit.code, -1);
+            QCOMPARE(exit.text, QStringLiteral("运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n"));
+        }
+    }
+
+    void startupState()
+    {
+        QDir::setCurrent(QDir::rootPath());
+        testing::startProgram();
+        QCOMPARE(QDir::currentPath(), QCoreApplication::applicationDirPath());
+        auto* window = rt::Runtime::instance().findLoaded(ids::MainWindow);
+        QVERIFY(window && window->window);
+        QVERIFY(window->window->isVisible());
+        QCOMPARE(window->window->windowTitle(), QStringLiteral("墨迹工坊  v6.0"));
+    }
+
+    void exitRoutineRegisteredTwiceRunsOnce()
+    {
+        AddExitRoutine(&probeRoutine);
+        AddExitRoutine(&probeRoutine);
+        rt::runExitProcessing(0);
+        QCOMPARE(g_probeRuns, 1);
+    }
+
+    void closingMainWindowEndsTheProgram()
+    {
+        RuntimeStartup();
+        InitGlobals();
+        AddExitRoutine(&FreeGlobals);
+        AddExitRoutine(&probeRoutine);
+        LoadStartWindow(ids::MainWindow);
+        QTimer::singleShot(0, [] { rt::Runtime::instance().findLoaded(ids::MainWindow)->window->close(); });
+        RunMessageLoop();
+        QVERIFY(rt::Runtime::instance().loadedWindows().empty());
+        QCOMPARE(g_probeRuns, 0);
+        QCOMPARE(rt::runExitProcessing(0), 0);
+        QCOMPARE(g_probeRuns, 1);
+        QCOMPARE(g_windowsLeftAtProbe, 0);
+        // FreeGlobals ran before the probe, which was registered after it.
+        QCOMPARE(g_panelsAtProbe, 0);
+    }
+
+    void runMessageLoopReturnsAtOnceWithNoWindow()
+    {
+        RuntimeStartup();
+        bool timerFired = false;
+        QTimer::singleShot(0, [&] { timerFired = true; });
+        RunMessageLoop();
+        QVERIFY(!timerFired);
+    }
+
+    void startWindowThatCannotBeLoaded()
+    {
+        rt::seams::failBrowserControl = true;
+        testing::captureFatalErrors();
+        RuntimeStartup();
+        InitGlobals();
+        AddExitRoutine(&FreeGlobals);
+        AddExitRoutine(&probeRoutine);
+        try {
+            LoadStartWindow(ids::MainWindow);
+            QFAIL("the start window loaded without its web-browser control");
+        } catch (const testing::FatalExit& exit) {
+            QCOMPARE(exit.code, -1);
+            QCOMPARE(exit.text, QStringLiteral("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n"));
+        }
+        QCOMPARE(g_probeRuns, 0);
+        QVERIFY(rt::Runtime::instance().loadedWindows().empty());
+    }
+
+    void eventsHeldWhileFatalBoxIsOpen()
+    {
+        testing::startProgram();
+        int clicksHandled = 0;
+        rt::Unit& preview = testing::unitOf(ids::mainUnit(ids::MainPreview));
+        // A probe handler stands where the click would go: the window templates bind by name.
+        QObject::connect(static_cast<QPushButton*>(preview.widget()), &QPushButton::clicked, [&] {
+            if (!rt::Runtime::instance().eventsHeld())
+                ++clicksHandled;
+        });
+        QTest::mouseClick(preview.widget(), Qt::LeftButton);
+        QCOMPARE(clicksHandled, 1);
+        bool clickedWhileOpen = false;
+        rt::seams::fatalBox = [&](const QString&) {
+            QTest::mouseClick(preview.widget(), Qt::LeftButton);
+            clickedWhileOpen = true;
+        };
+        rt::seams::fatalExit = [](int code) { throw testing::FatalExit{code, {}}; };
+        try {
+            ReportRuntimeError(1);
+        } catch (const testing::FatalExit& exit) {
+            QCOMPARE(exit.code, -1);
+        }
+        QVERIFY(clickedWhileOpen);
+        QCOMPARE(clicksHandled, 1);
+    }
+};
+
+MOJI_TEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
