@@ -8,6 +8,7 @@
 #include "runtime/windows/loader.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QEventLoop>
 
@@ -75,6 +76,8 @@ void RuntimeStartup()
 {
     using namespace rt;
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The program ends when its last loaded window is destroyed, not when Qt sees no window shown.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     startSupportLibraries();
     std::string why;
     const ProgramDescription& program = seams::program ? *seams::program : TheProgram();

@@ -1,0 +1,43 @@
+#pragma once
+// Timing helpers for the benchmarks: medians of repeated, interleaved runs.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+/// Microseconds per iteration of fn, the median of `rounds` rounds of `iterations` calls each.
+inline double medianMicros(const std::function<void()>& fn, int rounds, int iterations)
+{
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < iterations; ++i)
+            fn();
+        const auto end = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::micro>(end - start).count() / iterations);
+    }
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+/// Runs the two sides alternately, so that both see the same machine state, and prints the ratio.
+inline void compare(const char* name, const std::function<void()>& project, const std::function<void()>& floor,
+                    double goal, int rounds = 15, int iterations = 20)
+{
+    std::vector<double> p, f;
+    for (int r = 0; r < rounds; ++r) {
+        p.push_back(medianMicros(project, 1, iterations));
+        f.push_back(medianMicros(floor, 1, iterations));
+    }
+    std::sort(p.begin(), p.end());
+    std::sort(f.begin(), f.end());
+    const double pm = p[p.size() / 2];
+    const double fm = f[f.size() / 2];
+    std::printf("%-28s project %10.1f us   floor %10.1f us   ratio %5.2f   (goal <= %.2f)\n", name, pm, fm, pm / fm, goal);
+}
+
+} // namespace bench
