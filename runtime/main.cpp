@@ -13,11 +13,16 @@ bool g_starting = false;
 QtMessageHandler g_previousHandler = nullptr;
 
 // Qt ends the process with abort() when the display cannot be opened; the program ends with a
-// clear message and exit code 1 instead.
+// clear message and exit code 1 instead. Qt's own text advises reinstalling, which does not help
+// someone whose DISPLAY is wrong, so the message names the display instead.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg && g_starting) {
-        std::fprintf(stderr, "墨迹工坊: cannot open the display: %s\n", message.toLocal8Bit().constData());
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            std::fprintf(stderr, "墨迹工坊: cannot open the display \"%s\".\n", display);
+        else
+            std::fprintf(stderr, "墨迹工坊: cannot open the display: DISPLAY is not set.\n");
         std::fflush(stderr);
         std::_Exit(1);
     }

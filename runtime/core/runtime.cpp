@@ -120,12 +120,12 @@ void Runtime::windowDestroyed(WindowId id)
         return;
     QEventLoop* modalLoop = (*it)->modalLoop;
     m_loaded.erase(it);
-    // The nested loop of a modal load ends once its window, the innermost modal one, is gone.
-    if (m_innermostModal == id) {
+    if (m_innermostModal == id)
         m_innermostModal = 0;
-        if (modalLoop)
-            modalLoop->exit(0);
-    }
+    // The nested loop of a modal load ends once its window is gone. A window destroyed while a
+    // load above it still runs ends its own loop as soon as the inner one has returned.
+    if (modalLoop)
+        modalLoop->exit(0);
     if (m_loaded.empty() && m_loopEntered)
         postQuitRequest();
 }

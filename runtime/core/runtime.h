@@ -69,6 +69,8 @@ public:
     void postQuitRequest();
     void pushLoop(QEventLoop* loop) { m_loops.push_back(loop); }
     void popLoop() { m_loops.pop_back(); }
+    /// The running loops, outermost first.
+    const std::vector<QEventLoop*>& loops() const { return m_loops; }
     WindowId innermostModal() const { return m_innermostModal; }
     void setInnermostModal(WindowId id) { m_innermostModal = id; }
 

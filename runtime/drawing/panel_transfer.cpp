@@ -1,7 +1,149 @@
 // Copying between drawing panels and taking a panel's picture as a bitmap file image.
 
 #include "platform/drawing.h"
+#include "runtime/drawing/bmp_encoder.h"
+#include "runtime/units/draw_panel.h"
 
-void PanelCopy(UnitRef, Arg<int>, Arg<int>, Arg<int>, Arg<int>, Arg<UnitRef>, Arg<int>, Arg<int>, Arg<int>) {}
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
-std::optional<ByteSet> PanelGetPicture(UnitRef, Arg<int>, Arg<int>) { return std::nullopt; }
+namespace rt {
+
+namespace {
+
+// Bit-block transfer codes of the five copy modes.
+constexpr std::uint32_t SrcCopy = 0x00CC0020;
+constexpr std::uint32_t NotSrcCopy = 0x00330008;
+constexpr std::uint32_t SrcInvert = 0x00660046;
+constexpr std::uint32_t SrcPaint = 0x00EE0086;
+constexpr std::uint32_t SrcAnd = 0x008800C6;
+
+// The brush of a fresh drawing context is solid white, and no operation here changes it.
+constexpr std::uint32_t BrushBits = 0x00FFFFFF;
+
+std::uint32_t rasterOperation(int mode)
+{
+    switch (mode) {
+    case CopyPlain:
+        return SrcCopy;
+    case CopyInverted:
+        return NotSrcCopy;
+    case CopyXor:
+        return SrcInvert;
+    case CopyOr:
+        return SrcPaint;
+    case CopyAnd:
+        return SrcAnd;
+    default:
+        return std::uint32_t(mode);
+    }
+}
+
+// Bits 16 to 23 of a raster-operation code are its truth table: bit (P << 2 | S << 1 | D) is
+// the result for brush bit P, source bit S and destination bit D.
+std::uint32_t applyTable(std::uint32_t table, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    std::uint32_t result = 0;
+    for (int index = 0; index < 8; ++index) {
+        if (table & (1u << index))
+            result |= ((index & 4) ? p : ~p) & ((index & 2) ? s : ~s) & ((index & 1) ? d : ~d);
+    }
+    return result & 0x00FFFFFF;
+}
+
+// An operation whose result never depends on the source bit reads no source pixel, so the
+// source's edges do not clip it.
+bool usesSource(std::uint32_t table)
+{
+    return ((table >> 2) & 0x33) != (table & 0x33);
+}
+
+// The part of [start, start + length) that lies within [low, high), as a half-open range.
+std::pair<std::int64_t, std::int64_t> clampRange(
+    std::int64_t start, std::int64_t length, std::int64_t low, std::int64_t high)
+{
+    return { std::max(start, low), std::min(start + length, high) };
+}
+
+// The size of one side of a picture: 0 keeps the surface's side, -p takes p percent of it (at
+// least 10), a positive value is the side itself. A side that does not fit gives none.
+std::optional<int> pictureSide(Arg<int> requested, int own)
+{
+    const std::int64_t r = requested.value_or(0);
+    std::int64_t side = r;
+    if (r == 0)
+        side = own;
+    else if (r < 0)
+        side = std::llround(double(own) * double(std::max<std::int64_t>(-r, 10)) / 100.0);
+    if (side <= 0 || side > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(side);
+}
+
+} // namespace
+
+} // namespace rt
+
+void PanelCopy(UnitRef sourceRef, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<int> width, Arg<int> height,
+    Arg<UnitRef> destinationRef, Arg<int> destLeft, Arg<int> destTop, Arg<int> mode)
+{
+    rt::DrawPanelUnit& source = rt::drawPanel(sourceRef);
+    rt::DrawPanelUnit& destination = rt::drawPanel(destinationRef.value_or(sourceRef));
+    const QSize sourceArea = source.drawingArea().size().boundedTo(source.surface().size());
+    const QSize destArea = destination.drawingArea().size().boundedTo(destination.surface().size());
+
+    const std::int64_t sl = sourceLeft.value_or(0);
+    const std::int64_t st = sourceTop.value_or(0);
+    const std::int64_t w = width.value_or(source.drawingArea().width());
+    const std::int64_t h = height.value_or(source.drawingArea().height());
+    const std::int64_t dl = destLeft.value_or(0);
+    const std::int64_t dt = destTop.value_or(0);
+    if (w <= 0 || h <= 0)
+        return;
+    // A source rectangle that touches the drawing area's edge still counts.
+    if (sl > sourceArea.width() || st > sourceArea.height() || sl + w < 0 || st + h < 0)
+        return;
+
+    const std::uint32_t table = (rt::rasterOperation(mode.value_or(CopyPlain)) >> 16) & 0xFF;
+    const bool readsSource = rt::usesSource(table);
+    auto [x0, x1] = rt::clampRange(dl, w, 0, destArea.width());
+    auto [y0, y1] = rt::clampRange(dt, h, 0, destArea.height());
+    if (readsSource) {
+        const auto [sx0, sx1] = rt::clampRange(dl - sl, sourceArea.width(), x0, x1);
+        const auto [sy0, sy1] = rt::clampRange(dt - st, sourceArea.height(), y0, y1);
+        x0 = sx0, x1 = sx1, y0 = sy0, y1 = sy1;
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+
+    // A shallow copy keeps the source pixels as they were when source and destination are one surface.
+    const QImage from = source.surface();
+    destination.paintSurface([&](QImage& to) {
+        for (std::int64_t y = y0; y < y1; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(to.scanLine(int(y)));
+            const QRgb* in
+                = readsSource ? reinterpret_cast<const QRgb*>(from.constScanLine(int(y - dt + st))) : nullptr;
+            for (std::int64_t x = x0; x < x1; ++x) {
+                const std::uint32_t s = in ? in[x - dl + sl] : 0;
+                out[x] = 0xFF000000u | rt::applyTable(table, rt::BrushBits, s, out[x]);
+            }
+        }
+    });
+}
+
+std::optional<ByteSet> PanelGetPicture(UnitRef panelRef, Arg<int> width, Arg<int> height)
+{
+    const QImage& surface = rt::drawPanel(panelRef).surface();
+    const std::optional<int> w = rt::pictureSide(width, surface.width());
+    const std::optional<int> h = rt::pictureSide(height, surface.height());
+    if (!w || !h)
+        return std::nullopt;
+    // A picture too large for the file's 32-bit sizes is refused before any pixel is scaled.
+    if (rt::bmpRowStride(*w) * *h > std::numeric_limits<std::int32_t>::max() - 54)
+        return std::nullopt;
+    if (QSize(*w, *h) == surface.size())
+        return rt::encodeBmp24(surface);
+    const QImage stretched = surface.scaled(*w, *h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return rt::encodeBmp24(stretched);
+}

@@ -12,6 +12,24 @@
 
 #include <cmath>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool syncToDisk(QSaveFile& file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+} // namespace
+
 double Remainder(double a, std::initializer_list<double> divisors)
 {
     for (double b : divisors) {
@@ -39,6 +57,11 @@ bool WriteToFile(const Text& path, std::initializer_list<ByteSet> contents)
             file.cancelWriting();
             return false;
         }
+    }
+    // QSaveFile ignores a failed sync; the old file is replaced only once the new bytes are on disk.
+    if (!file.flush() || !syncToDisk(file)) {
+        file.cancelWriting();
+        return false;
     }
     return file.commit();
 }

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 namespace rt {
 
@@ -18,6 +21,29 @@ namespace {
 
 enum PanelSetting { Border = 8, BackColour = 9, AutoRedraw = 12, DrawingUnit = 13, TextColour = 20, TextBack = 21,
                     Font = 22 };
+
+// a * b / c in 64 bits, rounded to the nearest integer, halves away from zero; a result that
+// does not fit 32 bits gives -1, as the system's MulDiv does.
+int mulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const std::int64_t product = std::int64_t(a) * b;
+    const std::int64_t half = std::abs(std::int64_t(c)) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const std::int64_t quotient = (std::abs(product) + half) / std::abs(std::int64_t(c));
+    const std::int64_t result = negative ? -quotient : quotient;
+    if (result > std::numeric_limits<std::int32_t>::max() || result < std::numeric_limits<std::int32_t>::min())
+        return -1;
+    return int(result);
+}
+
+// Font sizes in points become pixels at the screen's vertical resolution in whole dots per inch.
+int screenDpiY()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
 
 } // namespace
 
@@ -54,7 +80,8 @@ void DrawPanelUnit::makeSurface(bool keepContents)
     const QSize size = drawingArea().size().expandedTo(QSize(1, 1));
     QImage fresh(size, QImage::Format_RGB32);
     fresh.fill(fillColour());
-    if (keepContents && !m_surface.isNull()) {
+    // A surface too large to allocate stays null; nothing can be kept on it.
+    if (keepContents && !m_surface.isNull() && !fresh.isNull()) {
         QPainter p(&fresh);
         p.drawImage(0, 0, m_surface);
     }
@@ -160,10 +187,9 @@ void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value
         m_logFont.underline = value.toBool() ? 1 : 0;
         break;
     case FontSize: {
-        const double size = value.toDouble();
-        const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
-        // -MulDiv(size, dpi, 72), rounded to the nearest integer; a negative size gives 0.
-        m_logFont.height = size < 0 ? 0 : -int(std::lround(std::trunc(size) * std::lround(dpi) / 72.0));
+        const int size = value.toInt();
+        // A negative size gives height 0, the font system's default height.
+        m_logFont.height = size < 0 ? 0 : -mulDiv(size, screenDpiY(), 72);
         break;
     }
     case FontFace: {
@@ -177,15 +203,19 @@ void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value
 
 void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
 {
-    const QSize area = m_surface.size();
+    const QSize area = drawingArea().size();
     const int l = left.value_or(0);
     const int t = top.value_or(0);
     const int r = width ? l + *width : area.width();
     const int b = height ? t + *height : area.height();
-    paintSurface([&](QImage& s) {
-        QPainter p(&s);
-        p.fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), fillColour());
-    });
+    // The right and bottom edges are exclusive; a rectangle whose right or bottom edge does not
+    // lie past its left or top edge fills nothing, it is not turned round.
+    if (r > l && b > t) {
+        paintSurface([&](QImage& s) {
+            QPainter p(&s);
+            p.fillRect(QRect(l, t, r - l, b - t), fillColour());
+        });
+    }
     m_textPosition = QPoint(l, t);
 }
 

@@ -60,4 +60,7 @@ private:
     QPoint m_textPosition;
 };
 
+/// The drawing panel that a reference names; naming a unit of another kind is a misuse.
+DrawPanelUnit& drawPanel(UnitRef ref);
+
 } // namespace rt

@@ -5,6 +5,7 @@
 #include "runtime/system/encoding.h"
 #include "runtime/windows/frame_metrics.h"
 #include "runtime/windows/modal.h"
+#include "runtime/windows/taskbar.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -63,6 +65,13 @@ FormWindow::FormWindow(const WindowTemplate& tmpl, QWidget* owner)
     setFixedSize(clientSizeFor(QSize(w.width, w.height), border, hasTitleBar()));
     if (w.disabled)
         setEnabled(false);
+    // A window shortcut sees Esc before the focused unit does, so it closes the window wherever
+    // the focus is, the page of a web-browser box included.
+    if (w.setting(EscCloses, false).toBool()) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 FormWindow::~FormWindow() = default;
@@ -141,6 +150,10 @@ void FormWindow::showAsLoaded()
     } else {
         QWidget::move(w.left, w.top);
     }
+    // An owned window (its owner is the runtime's hidden window) has no taskbar entry of its own;
+    // the window manager reads that when the window is first mapped.
+    if (parentWidget())
+        keepOffTaskbar(*this);
     if (position == 2)
         showMinimized();
     else if (position == 3)
@@ -154,6 +167,19 @@ void FormWindow::showAsLoaded()
         const auto sequence = tabSequence();
         if (!sequence.empty())
             sequence.front()->widget()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void FormWindow::setWindowEnabled(bool enabled)
+{
+    // Qt takes the focus away from a window that is disabled; the unit that had it is kept so
+    // that it gets the focus back when the window becomes active again.
+    if (!enabled && isEnabled())
+        m_focusWhileDisabled = focusWidget();
+    setEnabled(enabled);
+    if (enabled && m_focusWhileDisabled) {
+        m_focusWhileDisabled->setFocus(Qt::ActiveWindowFocusReason);
+        m_focusWhileDisabled = nullptr;
     }
 }
 
@@ -199,8 +225,7 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
     const UnitTemplate& w = m_window.window;
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (w.setting(EscCloses, false).toBool())
-            close();
+        // With Esc closes the window on, the window's shortcut has taken the key already.
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {

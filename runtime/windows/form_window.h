@@ -3,6 +3,7 @@
 
 #include "runtime/units/unit.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -34,6 +35,9 @@ public:
     /// Places the window by its position setting, shows it and activates it.
     void showAsLoaded();
     bool hasTitleBar() const;
+    /// Enables or disables the whole window, keeping the unit that had the focus for when the
+    /// window is enabled and active again.
+    void setWindowEnabled(bool enabled);
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -49,6 +53,7 @@ private:
     std::vector<Unit*> m_units;
     std::map<UnitId, Unit*> m_byId;
     bool m_firstFocusGiven = false;
+    QPointer<QWidget> m_focusWhileDisabled;
 };
 
 } // namespace rt

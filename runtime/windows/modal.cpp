@@ -4,7 +4,6 @@
 #include "runtime/core/runtime.h"
 #include "runtime/windows/form_window.h"
 #include "runtime/windows/loader.h"
-#include "runtime/windows/taskbar.h"
 
 #include <QEventLoop>
 
@@ -36,14 +35,13 @@ bool loadWindow(WindowId id, bool hasParent, bool modal)
         return false;
     if (!modal || !record)
         return true;
-    if (record->window)
-        keepOffTaskbar(*record->window);
 
+    // The other parentless windows, in window-table order, each with its enabled state.
     for (LoadedWindow* other : runtime.loadedWindows()) {
         if (other == record || other->hasParent || !other->window)
             continue;
         record->disabledWindows.emplace_back(other->tmpl->id, other->window->isEnabled());
-        other->window->setEnabled(false);
+        other->window->setWindowEnabled(false);
     }
     record->modal = true;
 
@@ -67,9 +65,10 @@ void windowClosing(WindowId id)
     LoadedWindow* record = runtime.findLoaded(id);
     if (!record)
         return;
+    // A window that is gone by now is skipped.
     for (const auto& [window, enabled] : record->disabledWindows)
         if (LoadedWindow* other = runtime.findLoaded(window); other && other->window)
-            other->window->setEnabled(enabled);
+            other->window->setWindowEnabled(enabled);
     record->disabledWindows.clear();
     record->modal = false;
 }
