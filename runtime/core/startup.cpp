@@ -4,6 +4,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/errors/fatal.h"
 #include "runtime/seams.h"
+#include "runtime/drawing/fonts.h"
 #include "runtime/units/html_viewer.h"
 #include "runtime/windows/loader.h"
 
@@ -26,6 +27,7 @@ void startSupportLibraries()
     if (g_librariesStarted)
         return;
     g_librariesStarted = true;
+    installSystemFaceSubstitutes();
     browserLibraryStart();
 }
 

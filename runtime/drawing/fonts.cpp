@@ -2,9 +2,21 @@
 
 #include "runtime/system/encoding.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace rt {
+
+void installSystemFaceSubstitutes()
+{
+    // AR PL UMing is a Song (Ming) face with SimSun's metrics at the sizes the templates use,
+    // so captions keep the line heights they were laid out for; WenQuanYi Micro Hei is made
+    // after Microsoft YaHei. They are used only when the named face itself is missing.
+    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN")});
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                               {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")});
+}
 
 LogFont defaultGuiLogFont()
 {
@@ -18,7 +30,10 @@ LogFont defaultGuiLogFont()
 
 QFont makeFont(const LogFont& lf)
 {
-    QFont font(toQt(lf.face));
+    // The face is one literal name: QFont's family constructor would read commas as a list of
+    // families and strip quotes, so that a name that is not installed could still find a font.
+    QFont font;
+    font.setFamilies(QStringList { toQt(lf.face) });
     // Matching goes by the face name alone; fontconfig supplies its substitute for a face that
     // is not installed.
     font.setStyleStrategy(QFont::PreferDefault);

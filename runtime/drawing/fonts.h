@@ -7,6 +7,9 @@
 
 namespace rt {
 
+/// Tells the font system which free typefaces stand in for the Windows system faces that the
+/// templates name ("宋体", "微软雅黑") when those are not installed.
+void installSystemFaceSubstitutes();
 /// The description of the system's default GUI font.
 LogFont defaultGuiLogFont();
 /// Makes a font from a record. Only the face, height, weight, italic, underline and strike-out

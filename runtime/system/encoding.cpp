@@ -22,7 +22,13 @@ int charBytes(char32_t c)
 
 int cp936ByteCount(const QString& text)
 {
-    QStringEncoder encoder("GBK");
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return int(text.size());
+    // Opening the converter is the costly part; a stateless one can serve every call.
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     return int(QByteArray(encoder.encode(text)).size());
 }
 

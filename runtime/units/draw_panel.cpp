@@ -121,7 +121,7 @@ Value DrawPanelUnit::read(int property)
     case TextBack:
         return m_textBack;
     case Font:
-        return fromQt(m_font.family());
+        return fromQt(currentFont().family());
     default:
         return Unit::read(property);
     }
@@ -198,7 +198,18 @@ void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value
         break;
     }
     }
-    m_font = makeFont(m_logFont);
+    // The drawing font is made from the changed description when it is next used; a render
+    // writes several members in a row.
+    m_fontStale = true;
+}
+
+const QFont& DrawPanelUnit::currentFont() const
+{
+    if (m_fontStale) {
+        m_font = makeFont(m_logFont);
+        m_fontStale = false;
+    }
+    return m_font;
 }
 
 void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
@@ -212,18 +223,30 @@ void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> 
     // lie past its left or top edge fills nothing, it is not turned round.
     if (r > l && b > t) {
         paintSurface([&](QImage& s) {
-            QPainter p(&s);
-            p.fillRect(QRect(l, t, r - l, b - t), fillColour());
+            const QRect area = QRect(l, t, r - l, b - t);
+            if (area.contains(s.rect()))
+                s.fill(fillColour());
+            else
+                QPainter(&s).fillRect(area, fillColour());
         });
     }
     m_textPosition = QPoint(l, t);
 }
 
-QSize DrawPanelUnit::textExtent(const QString& text) const
+int DrawPanelUnit::textWidth(const QString& text) const
 {
-    const QFontMetrics metrics(m_font, &m_surface);
-    return QSize(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    return QFontMetrics(currentFont(), &m_surface).horizontalAdvance(text);
 }
+
+int DrawPanelUnit::textHeight() const
+{
+    // The extent's height is the font's ascent plus descent, whatever the text: measuring it
+    // needs no shaping.
+    const QFontMetrics metrics(currentFont(), &m_surface);
+    return metrics.ascent() + metrics.descent();
+}
+
+QSize DrawPanelUnit::textExtent(const QString& text) const { return QSize(textWidth(text), textHeight()); }
 
 namespace {
 
@@ -231,6 +254,8 @@ namespace {
 // that line end, so CR LF and LF LF each end one line, while CR CR ends two.
 std::vector<QString> splitLines(const QString& text)
 {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return {text};
     std::vector<QString> lines;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -255,25 +280,32 @@ void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& 
     QPoint point(x.value_or(m_textPosition.x()), y.value_or(m_textPosition.y()));
     paintSurface([&](QImage& s) {
         QPainter p(&s);
-        p.setFont(m_font);
+        p.setFont(currentFont());
         p.setPen(toQColor(m_textColour, Qt::black));
-        const QFontMetrics metrics(m_font, &s);
+        const QFontMetrics metrics(currentFont(), &s);
+        const int lineHeight = textHeight();
+        // The last line of a value moves the point right by its width, where the next value
+        // goes on; it is measured only when a value follows, since the text position stays.
+        const QString* lastLine = nullptr;
+        std::vector<QString> lines;
         for (const QString& value : values) {
             if (value.isEmpty())
                 continue;
-            const std::vector<QString> lines = splitLines(value);
+            if (lastLine)
+                point.rx() += textWidth(*lastLine);
+            lines = splitLines(value);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const QString& line = lines[i];
                 if (!line.isEmpty()) {
                     if (m_textBack != DefaultColour)
-                        p.fillRect(QRect(point, textExtent(line)), toQColor(m_textBack));
+                        p.fillRect(QRect(point, QSize(textWidth(line), lineHeight)), toQColor(m_textBack));
                     p.drawText(point.x(), point.y() + metrics.ascent(), line);
                 }
+                // An empty line moves down by the height of "W": the same font height.
                 if (i + 1 < lines.size())
-                    point.ry() += (line.isEmpty() ? textExtent(QStringLiteral("W")) : textExtent(line)).height() + 2;
-                else
-                    point.rx() += textExtent(line).width();
+                    point.ry() += lineHeight + 2;
             }
+            lastLine = &lines.back();
         }
     });
 }

@@ -23,6 +23,8 @@ public:
     void writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& values);
     /// The extent of a text taken as one line in the panel's font.
     QSize textExtent(const QString& text) const;
+    int textWidth(const QString& text) const;
+    int textHeight() const;
 
     /// The memory surface, at the size of the drawing area.
     const QImage& surface() const { return m_surface; }
@@ -36,7 +38,7 @@ public:
     /// The drawing area within the widget, inside the border.
     QRect drawingArea() const;
     const LogFont& logFont() const { return m_logFont; }
-    const QFont& drawingFont() const { return m_font; }
+    const QFont& drawingFont() const { return currentFont(); }
     QPoint textPosition() const { return m_textPosition; }
     /// The colour that fills the surface: the background, or the button face for the default colour.
     QColor fillColour() const;
@@ -55,7 +57,9 @@ private:
     bool m_autoRedraw = true;
     int m_drawingUnit = 0;
     LogFont m_logFont;
-    QFont m_font;
+    const QFont& currentFont() const;
+    mutable QFont m_font;
+    mutable bool m_fontStale = false;
     QImage m_surface;
     QPoint m_textPosition;
 };

@@ -58,12 +58,12 @@ int PanelTextWidth(UnitRef panel, const std::optional<Text>& value)
 {
     if (!value)
         return 0;
-    return rt::panel(panel).textExtent(rt::toQt(*value)).width();
+    return rt::panel(panel).textWidth(rt::toQt(*value));
 }
 
 int PanelTextHeight(UnitRef panel, const std::optional<Text>& value)
 {
     if (!value)
         return 0;
-    return rt::panel(panel).textExtent(rt::toQt(*value)).height();
+    return rt::panel(panel).textHeight();
 }
