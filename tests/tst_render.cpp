@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -365,6 +366,9 @@ private slots:
         QTest::newRow("16 CJK = 32 bytes") << std::optional<Text>(cjk15 + "己") << Text("宋体");
         QTest::newRow("31 ASCII bytes") << std::optional<Text>(Text(31, 'x')) << Text(31, 'x');
         QTest::newRow("32 ASCII bytes") << std::optional<Text>(Text(32, 'x')) << Text("宋体");
+        // A face name is never a list of families nor a quoted name: neither finds the fixture font.
+        QTest::newRow("comma inside") << std::optional<Text>("Nope, " + kBarsFace) << "Nope, " + kBarsFace;
+        QTest::newRow("quotes inside") << std::optional<Text>("\"" + kBarsFace + "\"") << "\"" + kBarsFace + "\"";
     }
     void fontFace()
     {
@@ -375,6 +379,7 @@ private slots:
         QCOMPARE(panel.logFont().face, stored);
         // The drawing font is made anew at once and asks for the face by name.
         QCOMPARE(panel.drawingFont().family(), QString::fromStdString(stored));
+        QCOMPARE(QFontInfo(panel.drawingFont()).family() == QString::fromStdString(kBarsFace), stored == kBarsFace);
     }
 
     void fontMembersAreWrittenOneAtATime()

@@ -21,6 +21,9 @@ A scenario is a small script that the CTest registration runs as
     if __name__ == "__main__":
         harness.run(main)
 
+To close a window as a user does, use ``s.click_close_button(win)`` (the window manager then sends
+WM_DELETE_WINDOW); openbox's Alt+F4 binding driven by xdotool now and then loses the key press.
+
 Session starts Xvfb (on a free display chosen by Xvfb itself), openbox and the binary with a clean HOME
 and XDG folders in a temporary directory, and ends every process it started on leaving the ``with``
 block, also when a check raised. Unit places come from the window templates: ``unit_rect("main",
@@ -46,6 +49,7 @@ MAIN_TITLE = "墨迹工坊  v6.0"
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEMPLATE_DIR = os.path.join(SOURCE_DIR, "app", "windows")
+SANITIZER_VARIABLES = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 
 class HarnessError(Exception):
@@ -102,6 +106,20 @@ def parse_xwininfo(text):
             fields[m.group(1)] = m.group(2)
     return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
             int(fields["Width"]), int(fields["Height"])), fields.get("Map State")
+
+
+def pick_close_button(tree, title_bottom):
+    """From 'xwininfo -tree' of a frame, the centre of the rightmost square button above the client
+    area: where openbox puts the close button."""
+    buttons = []
+    for w, h, x, y in re.findall(r"\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", tree):
+        w, h, x, y = int(w), int(h), int(x), int(y)
+        if w == h and 8 <= w <= 32 and y + h <= title_bottom:
+            buttons.append((x, y, w))
+    if not buttons:
+        return None
+    x, y, size = max(buttons)
+    return x + size // 2, y + size // 2
 
 
 def load_template(window):
@@ -371,6 +389,8 @@ class Session:
             "QT_QPA_PLATFORM": "xcb",
             "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
         }
+        # A sanitizer build is told by the caller where to report and what to leave out.
+        env.update({k: os.environ[k] for k in SANITIZER_VARIABLES if k in os.environ})
         env.update(self.extra_env)
         env.update(overrides)
         return {k: v for k, v in env.items() if v is not None}
@@ -509,6 +529,25 @@ class Session:
         x, y, w, h = self.client_geometry(win)
         left, right, top, bottom = self.frame_extents(win)
         return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def _parent(self, win):
+        found = re.search(r"Parent window id: (0x[0-9a-fA-F]+)", self.run("xwininfo", "-children", "-id", str(win)))
+        return int(found.group(1), 16)
+
+    def close_button(self, win):
+        """The screen point at the centre of the frame's close button."""
+        frame = self._parent(self._parent(win))
+        point = pick_close_button(self.run("xwininfo", "-tree", "-id", str(frame)), self.client_geometry(win)[1])
+        if point is None:
+            raise HarnessError("no close button in the window frame")
+        return point
+
+    def click_close_button(self, win):
+        """Clicks the frame's close button; the window manager then asks the program to close the
+        window with WM_DELETE_WINDOW. (Openbox's Alt+F4 binding, driven by xdotool, now and then
+        loses the key press, so scenarios close windows this way.)"""
+        x, y = self.close_button(win)
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
     def size_hints(self, win):
         return parse_size_hints(parse_ints(self.xprop(win, "WM_NORMAL_HINTS", fmt="32i")) or [])

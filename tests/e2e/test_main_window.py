@@ -163,8 +163,8 @@ def check_preview_redraws(s, win):
     return "all six panels redrawn"
 
 
-def check_exit(s, keys, how):
-    s.key(s.main, *keys)
+def check_exit(s, close, how):
+    close()
     code = s.wait_exit()
     expect_equal(code, 0, f"exit code after {how}")
     harness.wait_until(lambda: not harness.group_alive(s.app), timeout=10, what="the web engine's helpers to end")
@@ -174,7 +174,7 @@ def check_exit(s, keys, how):
 def main(binary):
     results = harness.Results(SCENARIO)
     with harness.Session(binary, SCENARIO) as s:
-        s.main = win = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+        win = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
         shot = s.save(s.capture(win), "main.png")
         s.save(s.capture_screen(), "screen.png")
         print(f"     picture of the main window: {shot}")
@@ -193,13 +193,14 @@ def main(binary):
         results.check("Enter in 编辑框2", lambda: check_enter_does_nothing(s, win, "编辑框2"))
         results.check("预览 redraws", lambda: check_preview_redraws(s, win))
         s.save(s.capture(win), "after_preview.png")
-        results.check("Esc ends the program", lambda: check_exit(s, ["Escape"], "Esc"))
+        results.check("Esc ends the program", lambda: check_exit(s, lambda: s.key(win, "Escape"), "Esc"))
 
-    # The window manager's close (Alt+F4 in openbox's default bindings) sends WM_DELETE_WINDOW, as
-    # the close button does.
+    # The close button makes the window manager send WM_DELETE_WINDOW, the same request as Close
+    # in its window menu and its Alt+F4 binding.
     with harness.Session(binary, SCENARIO + "_close") as s:
-        s.main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
-        results.check("close request ends the program", lambda: check_exit(s, ["alt+F4"], "Alt+F4"))
+        win = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+        results.check("close button ends the program",
+                      lambda: check_exit(s, lambda: s.click_close_button(win), "the close button"))
     return results.finish()
 
 

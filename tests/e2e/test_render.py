@@ -20,6 +20,10 @@ def is_grey(p):
     return max(p) - min(p) <= 8
 
 
+def distance(p, q):
+    return sum(abs(a - b) for a, b in zip(p, q))
+
+
 def check_colours(shot, text, background):
     """Every panel is filled with background, holds text-coloured glyphs and only shades between the two."""
     for name, rect in PANEL_RECTS.items():
@@ -31,7 +35,9 @@ def check_colours(shot, text, background):
         # The caption sits in the top left corner, the name about the middle.
         caption = panel.crop((0, 0, w // 2, 22))
         middle = panel.crop((0, 22, w, h - 22))
-        near_text = lambda p: sum(abs(a - b) for a, b in zip(p, text)) < 90  # noqa: E731
+        # Glyph pixels are those nearer the text colour than the background: a caption antialiased
+        # at 12 pixels (AR PL UMing, WenQuanYi Zen Hei) rarely reaches the text colour itself.
+        near_text = lambda p: distance(p, text) < distance(p, background)  # noqa: E731
         expect(caption.count(near_text) > 10, f"{name} shows no caption")
         expect(middle.count(near_text) > 40, f"{name} shows no name")
         expect(panel.crop((0, 0, w, 5)).count(lambda p: p != background) == 0, f"{name} has ink above the caption")
