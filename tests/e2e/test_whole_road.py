@@ -1,0 +1,112 @@
+"""The whole road as a user walks it, on the real binary under openbox: type a Chinese and an English
+name, preview, clear 反色, preview again, save through the real Save As dialog, open and close the about
+and font-download windows, press a download button, and close the main window with its close button.
+The panels captured from the screen must equal the panels in the saved bitmap, pixel for pixel."""
+
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import expect, expect_equal  # noqa: E402
+from test_render import EDIT_INTERIORS, type_name  # noqa: E402
+from test_save import PANEL_RECTS, check_file, dialogs, open_save_dialog  # noqa: E402
+from test_windows import (ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centre_of, recorded,  # noqa: E402
+                          wait_gone)
+
+SCENARIO = "whole_road"
+CHINESE_NAME = "王小明"
+ENGLISH_NAME = "Ada"
+
+
+def panels_of(shot):
+    return [shot.crop(r) for r in PANEL_RECTS]
+
+
+def same_panels(shot, reference):
+    differing = [i + 1 for i, (a, b) in enumerate(zip(panels_of(shot), panels_of(reference))) if a != b]
+    expect(not differing, f"panels {differing} changed")
+    return "all six unchanged"
+
+
+def run_road(s, results, folder, opened):
+    main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+    first = s.capture(main)
+    s.save(first, "1_start.png")
+
+    # Typing alone changes no panel.
+    type_name(s, main, harness.unit_rect("main", "编辑框1"), CHINESE_NAME, least_width=30)
+    type_name(s, main, harness.unit_rect("main", "编辑框2"), ENGLISH_NAME, least_width=12)
+    typed = s.capture(main)
+    s.save(typed, "2_typed.png")
+    results.check("typing draws nothing", lambda: same_panels(typed, first))
+
+    s.click(main, *centre_of("main", "按钮1"))
+    s.wait_until(lambda: panels_of(s.capture(main)) != panels_of(typed), what="the preview")
+    s.wait_settled(main, ignore=EDIT_INTERIORS)
+    inverted = s.capture(main)
+    s.save(inverted, "3_preview.png")
+    results.check("the preview draws white on black",
+                  lambda: expect_equal(inverted.crop(PANEL_RECTS[0]).pixel(1, 1), (0, 0, 0), "background"))
+
+    s.click(main, *centre_of("main", "选择框1"))
+    s.click(main, *centre_of("main", "按钮1"))
+    s.wait_until(lambda: s.capture(main).crop(PANEL_RECTS[0]).pixel(1, 1) == (255, 255, 255), what="black on white")
+    s.wait_settled(main, ignore=EDIT_INTERIORS)
+    plain = s.capture(main)
+    s.save(plain, "4_plain.png")
+
+    dialog = open_save_dialog(s, main)
+    s.save(s.capture(dialog), "5_save_dialog.png")
+    s.type_text(dialog, os.path.join(folder, "road"))
+    s.key(dialog, "Return")
+    target = os.path.join(folder, "road.bmp")
+    results.check("the save writes road.bmp", lambda: s.wait_until(
+        lambda: not dialogs(s) and os.path.exists(target) and os.path.getsize(target) == 324054, what=target) and target)
+    results.check("the file holds what the screen shows", lambda: check_file(target, plain))
+
+    s.click(main, *centre_of("main", "按钮5"))
+    about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
+    s.save(s.capture(about), "6_about.png")
+    s.click(about, *centre_of("about", "按钮3"))
+    font = s.wait_window(FONT_TITLE)
+    s.save(s.capture(font), "7_font.png")
+    s.click(font, *centre_of("font", "按钮2"))
+    results.check("the middle download button hands over the backup site", lambda: s.wait_until(
+        lambda: recorded(opened) == [addresses()["BackupSiteAddress"]], what="the opened address") and recorded(opened)[0])
+    s.key(font, "Escape")
+    results.check("Esc closes the font window", lambda: wait_gone(s, FONT_TITLE))
+    s.click_close_button(about)
+    results.check("the close button closes the about window", lambda: wait_gone(s, ABOUT_TITLE))
+
+    # The panels are as they were before the secondary windows opened.
+    s.wait_settled(main, ignore=EDIT_INTERIORS)
+    results.check("the panels are kept", lambda: same_panels(s.capture(main), plain))
+    s.click_close_button(main)
+    results.check("the close button ends with 0", lambda: expect_equal(s.wait_exit(), 0))
+    results.check("only the saved file was written",
+                  lambda: expect_equal(os.listdir(folder), ["road.bmp"], "files in the folder"))
+
+
+def main(binary):
+    results = harness.Results(SCENARIO)
+    folder = tempfile.mkdtemp(prefix="moji-road-")
+    stand_in = tempfile.mkdtemp(prefix="moji-opener-")
+    opened = os.path.join(stand_in, "opened.txt")
+    with open(os.path.join(stand_in, "xdg-open"), "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{opened}"\n')
+    os.chmod(os.path.join(stand_in, "xdg-open"), 0o755)
+    path = stand_in + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+    try:
+        with harness.Session(binary, SCENARIO, extra_env={"PATH": path}) as s:
+            run_road(s, results, folder, opened)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(stand_in, ignore_errors=True)
+    return results.finish()
+
+
+if __name__ == "__main__":
+    harness.run(main)
