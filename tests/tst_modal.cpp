@@ -51,7 +51,7 @@ rt::FormWindow* windowOf(WindowId id)
 
 UnitRef windowUnit(WindowId id)
 {
-    return UnitRef{id, id == ids::AboutWindow ? ids::AboutWindowUnit : ids::FontWindowUnit};
+    return UnitRef { id, id == ids::AboutWindow ? ids::AboutWindowUnit : ids::FontWindowUnit };
 }
 
 // The buttons that open a secondary window, with the window each opens.
@@ -60,13 +60,16 @@ struct Opener {
     WindowId opens;
 };
 const Opener kOpeners[] = {
-    {ids::mainUnit(ids::MainAboutButton), ids::AboutWindow},
-    {ids::mainUnit(ids::MainFontButton), ids::FontWindow},
-    {ids::unit(ids::AboutWindow, ids::AboutFontButton), ids::FontWindow},
+    { ids::mainUnit(ids::MainAboutButton), ids::AboutWindow },
+    { ids::mainUnit(ids::MainFontButton), ids::FontWindow },
+    { ids::unit(ids::AboutWindow, ids::AboutFontButton), ids::FontWindow },
 };
 enum OpenerIndex { AboutFromMain, FontFromMain, FontFromAbout };
 
-void click(UnitRef button) { QTest::mouseClick(testing::widgetOf(button), Qt::LeftButton); }
+void click(UnitRef button)
+{
+    QTest::mouseClick(testing::widgetOf(button), Qt::LeftButton);
+}
 
 /// The windows of the program as the runtime holds them: loaded ones and enabled ones in
 /// window-table order, and the windows whose nested loops run, outermost first.
@@ -91,12 +94,12 @@ QString snapshot()
 }
 
 // The four states in which the program's windows can be.
-const std::map<QString, QString> kStates{
-    {"main only", "loaded: MainWindow; enabled: MainWindow; loops: none"},
-    {"about open", "loaded: MainWindow,AboutWindow; enabled: AboutWindow; loops: AboutWindow"},
-    {"font from main", "loaded: MainWindow,FontWindow; enabled: FontWindow; loops: FontWindow"},
-    {"font from about",
-     "loaded: MainWindow,AboutWindow,FontWindow; enabled: FontWindow; loops: AboutWindow,FontWindow"},
+const std::map<QString, QString> kStates {
+    { "main only", "loaded: MainWindow; enabled: MainWindow; loops: none" },
+    { "about open", "loaded: MainWindow,AboutWindow; enabled: AboutWindow; loops: AboutWindow" },
+    { "font from main", "loaded: MainWindow,FontWindow; enabled: FontWindow; loops: FontWindow" },
+    { "font from about",
+        "loaded: MainWindow,AboutWindow,FontWindow; enabled: FontWindow; loops: AboutWindow,FontWindow" },
 };
 
 /// Runs steps from zero-delay timers, each once the given window is the innermost modal one
@@ -107,14 +110,14 @@ class Script {
 public:
     Script& then(WindowId innermost, std::function<void()> action)
     {
-        m_steps.push_back({innermost, std::move(action)});
+        m_steps.push_back({ innermost, std::move(action) });
         return *this;
     }
 
     /// Runs the steps; false when they did not all run.
-    bool run(int timeoutMs = 60000)
+    bool run(int timeoutMs = 30000)
     {
-        QTimer::singleShot(0, [this] { step(0); });
+        QTimer::singleShot(0, &m_loop, [this] { step(0); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [this] { abort(); });
@@ -144,11 +147,11 @@ private:
             return;
         }
         if (!ready(m_steps[i].innermost)) {
-            QTimer::singleShot(0, [this, i] { step(i); });
+            QTimer::singleShot(0, &m_loop, [this, i] { step(i); });
             return;
         }
         // The next step is armed first: this one may open a window and block in its loop.
-        QTimer::singleShot(0, [this, i] { step(i + 1); });
+        QTimer::singleShot(0, &m_loop, [this, i] { step(i + 1); });
         m_busy.push_back(Runtime::instance().loops().size());
         m_steps[i].action();
         m_busy.pop_back();
@@ -179,6 +182,8 @@ private:
 
     std::vector<Step> m_steps;
     std::vector<std::size_t> m_busy;
+    // Also the context of the step timers: a step still pending when the script ends (after an
+    // abort) dies with it instead of running on a destroyed script in the next test.
     QEventLoop m_loop;
     bool m_done = false;
     bool m_aborted = false;
@@ -193,19 +198,22 @@ QPoint centredOnScreen(QSize outer)
 bool hasFocusIn(WindowId window, UnitId unit)
 {
     QWidget* focus = windowOf(window) ? windowOf(window)->focusWidget() : nullptr;
-    QWidget* widget = testing::widgetOf(UnitRef{window, unit});
+    QWidget* widget = testing::widgetOf(UnitRef { window, unit });
     return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
 void pressEscape(WindowId window)
 {
-    // Esc reaches the window through a focused button; the page in the about window's browser
-    // box handles its own keys.
-    const UnitRef target = window == ids::AboutWindow ? ids::unit(ids::AboutWindow, ids::AboutFontButton)
-                                                      : ids::unit(ids::FontWindow, ids::FontPrimaryDisk);
-    QWidget* button = testing::widgetOf(target);
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Escape);
+    // Esc goes to the unit that has the focus: the browser box's page when the about window has
+    // just opened, 按钮3 once it opened the font window, 按钮1 in the font window.
+    // The key reaches the active window. Which window becomes active after another has closed is
+    // the window system's choice, and the offscreen one chooses none: the user activates it.
+    if (QApplication::activeWindow() != windowOf(window))
+        windowOf(window)->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), windowOf(window));
+    QWidget* focus = windowOf(window)->focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key_Escape);
 }
 
 /// The disabled-window list of a loaded window, as "MainWindow enabled, AboutWindow disabled".
@@ -255,13 +263,14 @@ private slots:
         QTest::addColumn<QList<int>>("openers");
         QTest::addColumn<QStringList>("states");
         QTest::addColumn<bool>("escape");
-        for (bool escape : {false, true}) {
+        for (bool escape : { false, true }) {
             const char* how = escape ? "Esc" : "close button";
-            QTest::addRow("about open, %s", how) << QList<int>{AboutFromMain} << QStringList{"about open"} << escape;
+            QTest::addRow("about open, %s", how)
+                << QList<int> { AboutFromMain } << QStringList { "about open" } << escape;
             QTest::addRow("font from main, %s", how)
-                << QList<int>{FontFromMain} << QStringList{"font from main"} << escape;
-            QTest::addRow("font from about, %s", how)
-                << QList<int>{AboutFromMain, FontFromAbout} << QStringList{"about open", "font from about"} << escape;
+                << QList<int> { FontFromMain } << QStringList { "font from main" } << escape;
+            QTest::addRow("font from about, %s", how) << QList<int> { AboutFromMain, FontFromAbout }
+                                                      << QStringList { "about open", "font from about" } << escape;
         }
     }
     void states()
@@ -309,32 +318,33 @@ private slots:
         Script script;
         script.then(0, [] { click(kOpeners[AboutFromMain].button); })
             .then(ids::AboutWindow,
-                  [] {
-                      QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
-                      click(kOpeners[FontFromAbout].button);
-                  })
+                [] {
+                    QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
+                    click(kOpeners[FontFromAbout].button);
+                })
             .then(ids::FontWindow,
-                  [] {
-                      QCOMPARE(disabledListOf(ids::FontWindow), QStringLiteral("MainWindow disabled, AboutWindow enabled"));
-                      QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
-                      QVERIFY(Runtime::instance().findLoaded(ids::FontWindow)->modal);
-                      QPointer<rt::FormWindow> font = windowOf(ids::FontWindow);
-                      font->close();
-                      // The states are back before the window is destroyed.
-                      QVERIFY(font);
-                      QVERIFY(windowOf(ids::AboutWindow)->isEnabled());
-                      QVERIFY(!windowOf(ids::MainWindow)->isEnabled());
-                      QVERIFY(disabledListOf(ids::FontWindow).isEmpty());
-                      QVERIFY(!Runtime::instance().findLoaded(ids::FontWindow)->modal);
-                  })
+                [] {
+                    QCOMPARE(
+                        disabledListOf(ids::FontWindow), QStringLiteral("MainWindow disabled, AboutWindow enabled"));
+                    QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
+                    QVERIFY(Runtime::instance().findLoaded(ids::FontWindow)->modal);
+                    QPointer<rt::FormWindow> font = windowOf(ids::FontWindow);
+                    font->close();
+                    // The states are back before the window is destroyed.
+                    QVERIFY(font);
+                    QVERIFY(windowOf(ids::AboutWindow)->isEnabled());
+                    QVERIFY(!windowOf(ids::MainWindow)->isEnabled());
+                    QVERIFY(disabledListOf(ids::FontWindow).isEmpty());
+                    QVERIFY(!Runtime::instance().findLoaded(ids::FontWindow)->modal);
+                })
             .then(ids::AboutWindow,
-                  [] {
-                      QVERIFY(!Runtime::instance().findLoaded(ids::FontWindow));
-                      QVERIFY(windowOf(ids::AboutWindow)->isEnabled());
-                      QVERIFY(!windowOf(ids::MainWindow)->isEnabled());
-                      QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
-                      windowOf(ids::AboutWindow)->close();
-                  })
+                [] {
+                    QVERIFY(!Runtime::instance().findLoaded(ids::FontWindow));
+                    QVERIFY(windowOf(ids::AboutWindow)->isEnabled());
+                    QVERIFY(!windowOf(ids::MainWindow)->isEnabled());
+                    QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
+                    windowOf(ids::AboutWindow)->close();
+                })
             .then(0, [] {
                 QVERIFY(windowOf(ids::MainWindow)->isEnabled());
                 QCOMPARE(snapshot(), kStates.at("main only"));
@@ -366,20 +376,20 @@ private slots:
         Script script;
         script.then(0, [=] { click(o.button); })
             .then(o.opens,
-                  [&] {
-                      checkFresh();
-                      first = windowOf(o.opens);
-                      first->QWidget::move(10, 20);
-                      testing::widgetOf(UnitRef{o.opens, otherTabStop})->setFocus();
-                      first->close();
-                  })
+                [&] {
+                    checkFresh();
+                    first = windowOf(o.opens);
+                    first->QWidget::move(10, 20);
+                    testing::widgetOf(UnitRef { o.opens, otherTabStop })->setFocus();
+                    first->close();
+                })
             .then(0, [=] { click(o.button); })
             .then(o.opens,
-                  [&] {
-                      QVERIFY(!first);
-                      checkFresh();
-                      windowOf(o.opens)->close();
-                  })
+                [&] {
+                    QVERIFY(!first);
+                    checkFresh();
+                    windowOf(o.opens)->close();
+                })
             .then(0, [] {});
         QVERIFY(script.run());
     }
@@ -406,10 +416,10 @@ private slots:
         Script later;
         later.then(0, [] { click(kOpeners[AboutFromMain].button); })
             .then(ids::AboutWindow,
-                  [] {
-                      QCOMPARE(snapshot(), kStates.at("about open"));
-                      windowOf(ids::AboutWindow)->close();
-                  })
+                [] {
+                    QCOMPARE(snapshot(), kStates.at("about open"));
+                    windowOf(ids::AboutWindow)->close();
+                })
             .then(0, [] { QCOMPARE(snapshot(), kStates.at("main only")); });
         QVERIFY(later.run());
     }
@@ -456,15 +466,15 @@ private slots:
         Script script;
         script.then(0, [] { click(kOpeners[FontFromMain].button); })
             .then(ids::FontWindow,
-                  [&] {
-                      const UnitRef ref{ids::FontWindow, button};
-                      click(ref);
-                      click(ref);
-                      QCOMPARE(handed, (QList<QByteArray>{address, address}));
-                      QCOMPARE(snapshot(), kStates.at("font from main"));
-                      QVERIFY(windowOf(ids::FontWindow)->isVisible());
-                      windowOf(ids::FontWindow)->close();
-                  })
+                [&] {
+                    const UnitRef ref { ids::FontWindow, button };
+                    click(ref);
+                    click(ref);
+                    QCOMPARE(handed, (QList<QByteArray> { address, address }));
+                    QCOMPARE(snapshot(), kStates.at("font from main"));
+                    QVERIFY(windowOf(ids::FontWindow)->isVisible());
+                    windowOf(ids::FontWindow)->close();
+                })
             .then(0, [] {});
         QVERIFY(script.run());
     }
@@ -512,10 +522,12 @@ private slots:
         QWidget* label = testing::widgetOf(unit);
         const QImage asStored = label->grab().toImage();
         QString other = stored;
-        WriteUnitProperty(unit, Caption, rt::fromQt(other.replace(QStringLiteral("\r\n\n"), QStringLiteral("\r\n\r\n"))));
+        WriteUnitProperty(
+            unit, Caption, rt::fromQt(other.replace(QStringLiteral("\r\n\n"), QStringLiteral("\r\n\r\n"))));
         QCOMPARE(label->grab().toImage(), asStored);
         other = stored;
-        WriteUnitProperty(unit, Caption, rt::fromQt(other.replace(QStringLiteral("\r\n\n"), QStringLiteral("\r\n\n\n"))));
+        WriteUnitProperty(
+            unit, Caption, rt::fromQt(other.replace(QStringLiteral("\r\n\n"), QStringLiteral("\r\n\n\n"))));
         QVERIFY(label->grab().toImage() != asStored);
     }
 
@@ -524,11 +536,11 @@ private slots:
         QTest::addColumn<QList<int>>("openers");
         QTest::addColumn<WindowId>("activated");
         QTest::addColumn<WindowId>("active");
-        QTest::newRow("about open, MainWindow") << QList<int>{AboutFromMain} << ids::MainWindow << ids::AboutWindow;
+        QTest::newRow("about open, MainWindow") << QList<int> { AboutFromMain } << ids::MainWindow << ids::AboutWindow;
         QTest::newRow("font from about, MainWindow")
-            << QList<int>{AboutFromMain, FontFromAbout} << ids::MainWindow << ids::FontWindow;
+            << QList<int> { AboutFromMain, FontFromAbout } << ids::MainWindow << ids::FontWindow;
         QTest::newRow("font from about, AboutWindow")
-            << QList<int>{AboutFromMain, FontFromAbout} << ids::AboutWindow << ids::FontWindow;
+            << QList<int> { AboutFromMain, FontFromAbout } << ids::AboutWindow << ids::FontWindow;
     }
     void activationPassesToTheModalWindow()
     {
@@ -583,23 +595,23 @@ private slots:
         Script script;
         script.then(0, [] { click(kOpeners[AboutFromMain].button); })
             .then(ids::AboutWindow,
-                  [=] {
-                      QPointer<rt::FormWindow> about = windowOf(ids::AboutWindow);
-                      if (minimised) {
-                          about->showMinimized();
-                          QTRY_VERIFY(about->isMinimized());
-                      } else {
-                          windowOf(ids::MainWindow)->activateWindow();
-                      }
-                      const QString before = snapshot();
-                      QVERIFY(rt::loadWindow(ids::AboutWindow, false, true));
-                      QCOMPARE(windowOf(ids::AboutWindow), about.data());
-                      QCOMPARE(snapshot(), before);
-                      QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
-                      QTRY_VERIFY(!about->isMinimized());
-                      QTRY_COMPARE(QApplication::activeWindow(), about.data());
-                      about->close();
-                  })
+                [=] {
+                    QPointer<rt::FormWindow> about = windowOf(ids::AboutWindow);
+                    if (minimised) {
+                        about->showMinimized();
+                        QTRY_VERIFY(about->isMinimized());
+                    } else {
+                        windowOf(ids::MainWindow)->activateWindow();
+                    }
+                    const QString before = snapshot();
+                    QVERIFY(rt::loadWindow(ids::AboutWindow, false, true));
+                    QCOMPARE(windowOf(ids::AboutWindow), about.data());
+                    QCOMPARE(snapshot(), before);
+                    QCOMPARE(disabledListOf(ids::AboutWindow), QStringLiteral("MainWindow enabled"));
+                    QTRY_VERIFY(!about->isMinimized());
+                    QTRY_COMPARE(QApplication::activeWindow(), about.data());
+                    about->close();
+                })
             .then(0, [] { QCOMPARE(snapshot(), kStates.at("main only")); });
         QVERIFY(script.run());
     }
@@ -611,10 +623,10 @@ private slots:
         Script script;
         script
             .then(0,
-                  [&] {
-                      result = LoadWindow(windowUnit(ids::AboutWindow), Omitted, true);
-                      returned = true;
-                  })
+                [&] {
+                    result = LoadWindow(windowUnit(ids::AboutWindow), Omitted, true);
+                    returned = true;
+                })
             .then(ids::AboutWindow, [] { Runtime::instance().postQuitRequest(); })
             .then(0, [] {});
         QVERIFY(script.run());
@@ -634,13 +646,11 @@ private slots:
         script.then(0, [] { LoadWindow(windowUnit(ids::AboutWindow), Omitted, true); })
             .then(ids::AboutWindow, [] { LoadWindow(windowUnit(ids::FontWindow), Omitted, true); })
             .then(ids::FontWindow,
-                  [] {
-                      delete windowOf(ids::AboutWindow);
-                      windowOf(ids::FontWindow)->close();
-                  })
-            .then(0, [] {
-                QCOMPARE(snapshot(), QStringLiteral("loaded: MainWindow; enabled: ; loops: none"));
-            });
+                [] {
+                    delete windowOf(ids::AboutWindow);
+                    windowOf(ids::FontWindow)->close();
+                })
+            .then(0, [] { QCOMPARE(snapshot(), QStringLiteral("loaded: MainWindow; enabled: ; loops: none")); });
         QVERIFY(script.run(20000));
     }
 };

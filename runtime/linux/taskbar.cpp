@@ -52,8 +52,8 @@ void addSkipTaskbarState(xcb_connection_t* connection, xcb_window_t native)
     if (std::find(atoms.begin(), atoms.end(), skipTaskbar) != atoms.end())
         return;
     atoms.push_back(skipTaskbar);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, state, XCB_ATOM_ATOM, 32,
-                        std::uint32_t(atoms.size()), atoms.data());
+    xcb_change_property(
+        connection, XCB_PROP_MODE_REPLACE, native, state, XCB_ATOM_ATOM, 32, std::uint32_t(atoms.size()), atoms.data());
     xcb_flush(connection);
 }
 
@@ -62,7 +62,9 @@ void addSkipTaskbarState(xcb_connection_t* connection, xcb_window_t native)
 class SkipTaskbarWhenCreated : public QObject {
 public:
     SkipTaskbarWhenCreated(QWidget* window, xcb_connection_t* connection)
-        : QObject(window), m_window(window), m_connection(connection)
+        : QObject(window)
+        , m_window(window)
+        , m_connection(connection)
     {
     }
 
