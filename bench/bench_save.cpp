@@ -22,6 +22,8 @@
 #include <array>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 void put16(QByteArray& b, int at, quint16 v) { std::memcpy(b.data() + at, &v, 2); }
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
         images[i] = dynamic_cast<rt::DrawPanelUnit&>(rt::Runtime::instance().unit(panels.at(i + 1))).surface();
 
     // The steps of the save handler after the dialog.
-    auto project = [&] {
+    auto compose = [&] {
         UnitMove(canvas, Omitted, Omitted, 360, 300);
         int y = 0;
         for (int i = 1; i <= panels.count(); ++i) {
@@ -89,21 +91,36 @@ int main(int argc, char** argv)
             if (x > 0)
                 y += 100;
         }
-        const auto picture = PanelGetPicture(canvas);
+        return PanelGetPicture(canvas);
+    };
+    auto project = [&] {
+        const auto picture = compose();
         if (picture)
             WriteToFile(projectPath, {*picture});
     };
-    auto floor = [&] {
+    auto floorCompose = [&] {
         QImage composed(360, 300, QImage::Format_RGB32);
         QPainter painter(&composed);
         for (int i = 0; i < 6; ++i)
             painter.drawImage((i % 2) * 180, (i / 2) * 100, images[i]);
         painter.end();
-        QFile file(floorPath);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(encodeBmp(composed));
+        return encodeBmp(composed);
     };
-    bench::compare("save road (no dialog)", project, floor, 1.5);
+    auto floor = [&](bool sync) {
+        const QByteArray bytes = floorCompose();
+        QFile file(floorPath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+            file.flush();
+            if (sync)
+                ::fsync(file.handle());
+        }
+    };
+    bench::compare("save road (no dialog)", project, [&] { floor(false); }, 1.5);
+    // The project replaces the file only once its bytes are on disk, which costs a sync; the same
+    // floor with that one sync added, and both without any file:
+    bench::compare("  floor with a disk sync", project, [&] { floor(true); }, 1.5);
+    bench::compare("  composition, no file", [&] { compose(); }, [&] { floorCompose(); }, 1.5);
     std::printf("%-28s project file %lld bytes, floor file %lld bytes\n", "", QFile(QString::fromStdString(projectPath)).size(),
                 QFile(floorPath).size());
     return 0;

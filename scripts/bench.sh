@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --target benchmarks -j"$(nproc)"
-build-bench/bench/bench_render 2>/dev/null | grep -v '^ '
-build-bench/bench/bench_save 2>/dev/null | grep -v '^ '
+# The web engine's start-up report is left out; the benchmarks' own lines all mention the goal or the files.
+build-bench/bench/bench_render 2>&1 | grep -E 'goal|bytes'
+build-bench/bench/bench_save 2>&1 | grep -E 'goal|bytes'
 python3 bench/startup_bench.py build-bench 7

@@ -76,15 +76,18 @@ std::optional<ByteSet> encodeBmp24(const QImage& picture)
     out.u32(0);
     out.u32(0);
 
-    const std::size_t filler = std::size_t(stride - 3 * std::int64_t(image.width()));
-    for (int y = image.height() - 1; y >= 0; --y) {
+    // Rows bottom-up, each pixel blue, green, red, each row filled with zeros up to the stride.
+    bytes.resize(std::size_t(PixelDataOffset + imageSize), 0);
+    std::uint8_t* rowStart = bytes.data() + PixelDataOffset;
+    const int width = image.width();
+    for (int y = image.height() - 1; y >= 0; --y, rowStart += stride) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            bytes.push_back(std::uint8_t(qBlue(row[x])));
-            bytes.push_back(std::uint8_t(qGreen(row[x])));
-            bytes.push_back(std::uint8_t(qRed(row[x])));
+        std::uint8_t* out = rowStart;
+        for (int x = 0; x < width; ++x) {
+            *out++ = std::uint8_t(qBlue(row[x]));
+            *out++ = std::uint8_t(qGreen(row[x]));
+            *out++ = std::uint8_t(qRed(row[x]));
         }
-        bytes.insert(bytes.end(), filler, 0);
     }
     return bytes;
 }

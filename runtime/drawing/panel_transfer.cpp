@@ -52,6 +52,37 @@ std::uint32_t applyTable(std::uint32_t table, std::uint32_t p, std::uint32_t s, 
     return result & 0x00FFFFFF;
 }
 
+// One row of a transfer. The five copy modes have direct forms; any other code goes through its
+// truth table bit by bit.
+void transferRow(std::uint32_t table, const QRgb* in, QRgb* out, int count)
+{
+    constexpr QRgb Opaque = 0xFF000000u;
+    switch (table) {
+    case (SrcCopy >> 16) & 0xFF:
+        std::copy(in, in + count, out);
+        return;
+    case (NotSrcCopy >> 16) & 0xFF:
+        for (int i = 0; i < count; ++i)
+            out[i] = Opaque | ~in[i];
+        return;
+    case (SrcInvert >> 16) & 0xFF:
+        for (int i = 0; i < count; ++i)
+            out[i] = Opaque | (in[i] ^ out[i]);
+        return;
+    case (SrcPaint >> 16) & 0xFF:
+        for (int i = 0; i < count; ++i)
+            out[i] = Opaque | in[i] | out[i];
+        return;
+    case (SrcAnd >> 16) & 0xFF:
+        for (int i = 0; i < count; ++i)
+            out[i] = Opaque | (in[i] & out[i]);
+        return;
+    default:
+        for (int i = 0; i < count; ++i)
+            out[i] = Opaque | applyTable(table, BrushBits, in ? in[i] : 0, out[i]);
+    }
+}
+
 // An operation whose result never depends on the source bit reads no source pixel, so the
 // source's edges do not clip it.
 bool usesSource(std::uint32_t table)
@@ -121,13 +152,11 @@ void PanelCopy(UnitRef sourceRef, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<i
     const QImage from = source.surface();
     destination.paintSurface([&](QImage& to) {
         for (std::int64_t y = y0; y < y1; ++y) {
-            auto* out = reinterpret_cast<QRgb*>(to.scanLine(int(y)));
-            const QRgb* in
-                = readsSource ? reinterpret_cast<const QRgb*>(from.constScanLine(int(y - dt + st))) : nullptr;
-            for (std::int64_t x = x0; x < x1; ++x) {
-                const std::uint32_t s = in ? in[x - dl + sl] : 0;
-                out[x] = 0xFF000000u | rt::applyTable(table, rt::BrushBits, s, out[x]);
-            }
+            auto* out = reinterpret_cast<QRgb*>(to.scanLine(int(y))) + x0;
+            const QRgb* in = readsSource
+                ? reinterpret_cast<const QRgb*>(from.constScanLine(int(y - dt + st))) + (x0 - dl + sl)
+                : nullptr;
+            rt::transferRow(table, in, out, int(x1 - x0));
         }
     });
 }

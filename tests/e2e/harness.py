@@ -547,7 +547,7 @@ class Session:
         window with WM_DELETE_WINDOW. (Openbox's Alt+F4 binding, driven by xdotool, now and then
         loses the key press, so scenarios close windows this way.)"""
         x, y = self.close_button(win)
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        self._move_and_click([], x, y, 1)
 
     def size_hints(self, win):
         return parse_size_hints(parse_ints(self.xprop(win, "WM_NORMAL_HINTS", fmt="32i")) or [])
@@ -566,7 +566,13 @@ class Session:
 
     def click(self, win, x, y, button=1):
         """A real (XTEST) click at client coordinates of the window."""
-        self.run("xdotool", "mousemove", "--window", str(win), "--sync", str(x), str(y), "click", str(button))
+        self._move_and_click(["--window", str(win)], x, y, button)
+
+    def _move_and_click(self, where, x, y, button):
+        # "mousemove --sync" waits for the pointer to move, which it never does when it is already
+        # on the target: a step aside first makes the move a real one.
+        self.run("xdotool", "mousemove", *where, str(x + 1), str(y))
+        self.run("xdotool", "mousemove", *where, "--sync", str(x), str(y), "click", str(button))
 
     def key(self, win, *keys):
         """Real key presses (xdotool names: Tab, shift+Tab, Return, Escape, alt+F4) into the active window."""
