@@ -1,6 +1,13 @@
 #pragma once
 // Timing helpers for the benchmarks: medians of repeated, interleaved runs.
 
+#include "app/globals.h"
+#include "app/ids.h"
+#include "platform/runtime.h"
+#include "runtime/core/process.h"
+
+#include <QApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,5 +46,28 @@ inline void compare(const char* name, const std::function<void()>& project, cons
     const double fm = f[f.size() / 2];
     std::printf("%-28s project %10.1f us   floor %10.1f us   ratio %5.2f   (goal <= %.2f)\n", name, pm, fm, pm / fm, goal);
 }
+
+/// The process prepared as the program prepares it, on the offscreen platform unless another is
+/// asked for, and the program's steps up to its message loop: the main window loaded and drawn.
+class ProgramUnderTest {
+public:
+    ProgramUnderTest(int& argc, char** argv) : m_app((prepare(), argc), argv)
+    {
+        RuntimeStartup();
+        InitGlobals();
+        AddExitRoutine(&FreeGlobals);
+        LoadStartWindow(ids::MainWindow);
+    }
+
+private:
+    static void prepare()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        rt::prepareProcess();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    QApplication m_app;
+};
 
 } // namespace bench

@@ -55,16 +55,7 @@ void drawFloor(std::array<FloorPanel, 6>& panels, const QFont& captionFont)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    rt::prepareProcess();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-
-    RuntimeStartup();
-    InitGlobals();
-    AddExitRoutine(&FreeGlobals);
-    LoadStartWindow(ids::MainWindow);
+    bench::ProgramUnderTest program(argc, argv);
 
     const char* faces[6] = {"方正小篆体", "方正黄草简体", "方正硬笔行书简体", "云墨签名体", "华文行楷", "华文隶书"};
     const char* captions[6] = {"篆体签", "草书签", "行书签", "艺术签", "英文签", "英文签"};

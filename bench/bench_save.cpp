@@ -61,16 +61,7 @@ QByteArray encodeBmp(const QImage& image)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    rt::prepareProcess();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-
-    RuntimeStartup();
-    InitGlobals();
-    AddExitRoutine(&FreeGlobals);
-    LoadStartWindow(ids::MainWindow);
+    bench::ProgramUnderTest program(argc, argv);
 
     QTemporaryDir dir;
     const Text projectPath = (dir.path() + QStringLiteral("/project.bmp")).toStdString();

@@ -332,6 +332,33 @@ def start_xvfb(log, timeout=20.0):
     return proc, ":" + text.decode().strip()
 
 
+class OpenerStandIn:
+    """A stand-in for the desktop's URL opener, first on PATH: Qt runs xdg-open when no desktop
+    portal is there. It only writes down what it was given. Use as a context manager; pass
+    ``extra_env`` to a Session and read ``opened()``."""
+
+    def __enter__(self):
+        self.folder = tempfile.mkdtemp(prefix="moji-opener-")
+        self.record = os.path.join(self.folder, "opened.txt")
+        script = os.path.join(self.folder, "xdg-open")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.record}"\n')
+        os.chmod(script, 0o755)
+        self.extra_env = {"PATH": self.folder + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")}
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return False
+
+    def opened(self):
+        """The addresses handed over so far, one per call."""
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+
 class Session:
     """One X display with openbox and the program; a context manager that always cleans up."""
 

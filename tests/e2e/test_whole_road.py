@@ -13,8 +13,7 @@ import harness  # noqa: E402
 from harness import expect, expect_equal  # noqa: E402
 from test_render import EDIT_INTERIORS, type_name  # noqa: E402
 from test_save import PANEL_RECTS, check_file, dialogs, open_save_dialog  # noqa: E402
-from test_windows import (ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centre_of, recorded,  # noqa: E402
-                          wait_gone)
+from test_windows import ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centre_of, wait_gone  # noqa: E402
 
 SCENARIO = "whole_road"
 CHINESE_NAME = "王小明"
@@ -31,7 +30,7 @@ def same_panels(shot, reference):
     return "all six unchanged"
 
 
-def run_road(s, results, folder, opened):
+def run_road(s, results, folder, opener):
     main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
     first = s.capture(main)
     s.save(first, "1_start.png")
@@ -75,7 +74,7 @@ def run_road(s, results, folder, opened):
     s.save(s.capture(font), "7_font.png")
     s.click(font, *centre_of("font", "按钮2"))
     results.check("the middle download button hands over the backup site", lambda: s.wait_until(
-        lambda: recorded(opened) == [addresses()["BackupSiteAddress"]], what="the opened address") and recorded(opened)[0])
+        lambda: opener.opened() == [addresses()["BackupSiteAddress"]], what="the opened address") and opener.opened()[0])
     s.key(font, "Escape")
     results.check("Esc closes the font window", lambda: wait_gone(s, FONT_TITLE))
     s.click_close_button(about)
@@ -93,18 +92,12 @@ def run_road(s, results, folder, opened):
 def main(binary):
     results = harness.Results(SCENARIO)
     folder = tempfile.mkdtemp(prefix="moji-road-")
-    stand_in = tempfile.mkdtemp(prefix="moji-opener-")
-    opened = os.path.join(stand_in, "opened.txt")
-    with open(os.path.join(stand_in, "xdg-open"), "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{opened}"\n')
-    os.chmod(os.path.join(stand_in, "xdg-open"), 0o755)
-    path = stand_in + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
     try:
-        with harness.Session(binary, SCENARIO, extra_env={"PATH": path}) as s:
-            run_road(s, results, folder, opened)
+        with harness.OpenerStandIn() as opener:
+            with harness.Session(binary, SCENARIO, extra_env=opener.extra_env) as s:
+                run_road(s, results, folder, opener)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-        shutil.rmtree(stand_in, ignore_errors=True)
     return results.finish()
 
 

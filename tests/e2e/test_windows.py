@@ -3,9 +3,7 @@ taskbar entries, closing, the focus afterwards and the download addresses handed
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -81,32 +79,15 @@ def close_button_click(s, win):
     s.run("xdotool", "mousemove", "--sync", str(x + w - right - 9), str(y + top // 2), "click", "1")
 
 
-def recorded(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="utf-8") as f:
-        return f.read().splitlines()
-
-
 def main(binary):
     results = harness.Results(SCENARIO)
-    # A stand-in for the desktop's opener, first on PATH: Qt runs xdg-open when no desktop portal
-    # is there. It only writes down what it was given.
-    stand_in = tempfile.mkdtemp(prefix="moji-opener-")
-    opened = os.path.join(stand_in, "opened.txt")
-    with open(os.path.join(stand_in, "xdg-open"), "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{opened}"\n')
-    os.chmod(os.path.join(stand_in, "xdg-open"), 0o755)
-    path = stand_in + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
-    try:
-        with harness.Session(binary, SCENARIO, extra_env={"PATH": path}) as s:
-            run_scenario(s, results, opened)
-    finally:
-        shutil.rmtree(stand_in, ignore_errors=True)
+    with harness.OpenerStandIn() as opener:
+        with harness.Session(binary, SCENARIO, extra_env=opener.extra_env) as s:
+            run_scenario(s, results, opener)
     return results.finish()
 
 
-def run_scenario(s, results, opened):
+def run_scenario(s, results, opener):
     main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
     results.check("the main window has a taskbar entry", lambda: expect(
         SKIP_TASKBAR not in s.wm_state(main), f"_NET_WM_STATE {s.wm_state(main)}") and "no skip state")
@@ -141,8 +122,8 @@ def run_scenario(s, results, opened):
         s.click(font, *centre_of("font", button))
 
         def handed(count=count, constant=constant):
-            s.wait_until(lambda: len(recorded(opened)) >= count, timeout=10, what="the opener to be run")
-            expect_equal(recorded(opened)[count - 1], addr[constant], constant)
+            s.wait_until(lambda: len(opener.opened()) >= count, timeout=10, what="the opener to be run")
+            expect_equal(opener.opened()[count - 1], addr[constant], constant)
             return addr[constant]
         results.check(f"{button} hands over {constant}", handed)
     results.check("the font window stays open", lambda: expect(s.find_windows(FONT_TITLE), "it closed") and "open")
