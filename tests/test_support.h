@@ -6,7 +6,14 @@
 #include "runtime/units/draw_panel.h"
 #include "runtime/units/unit.h"
 
+#include <QMessageBox>
 #include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace testing {
 
@@ -26,6 +33,44 @@ int stopProgram();
 rt::Unit& unitOf(UnitRef ref);
 rt::DrawPanelUnit& panelOf(UnitRef ref);
 QWidget* widgetOf(UnitRef ref);
+
+/// The whole file, or nothing when it cannot be read.
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+/// The next file dialog picks the path and is confirmed as by its Save button, with every check
+/// and prompt of a real confirmation; prompts get the given answer and their texts go to prompts.
+void answerDialog(
+    const QString& path, QMessageBox::StandardButton promptAnswer = QMessageBox::Yes, QStringList* prompts = nullptr);
+
+/// A path of exactly the given number of code page 936 bytes, ending in ".bmp", inside folder.
+QString pathOfBytes(const QString& folder, int bytes);
+
+/// Runs a step with the file-system rights of an unprivileged user. The tests run as root, for
+/// whom permission bits stop nothing; the file-system user id belongs to this thread alone.
+template <typename Step> void unprivileged(Step&& step)
+{
+    const bool root = geteuid() == 0;
+    if (root)
+        setfsuid(65534);
+    step();
+    if (root)
+        setfsuid(0);
+}
+
+/// Limits the size of any file this process writes, as a full disk would.
+template <typename Step> void withFileSizeLimit(rlim_t bytes, Step&& step)
+{
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    step();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
 
 } // namespace testing
 

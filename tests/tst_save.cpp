@@ -35,6 +35,13 @@
 
 namespace {
 
+using testing::answerDialog;
+using testing::pathOfBytes;
+using testing::readFile;
+using testing::unprivileged;
+using testing::withFileSizeLimit;
+using testing::writeFile;
+
 const UnitRef kDialog = ids::mainUnit(ids::MainSaveDialog);
 const UnitRef kCanvas = ids::mainUnit(ids::MainCanvas);
 const UnitRef kPanels[]
@@ -42,18 +49,6 @@ const UnitRef kPanels[]
           ids::mainUnit(ids::MainPanel4), ids::mainUnit(ids::MainPanel5), ids::mainUnit(ids::MainPanel6) };
 constexpr int PanelWidth = 180;
 constexpr int PanelHeight = 100;
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QByteArray toBytes(const ByteSet& set)
 {
@@ -103,42 +98,6 @@ Text dialogFileName()
     return ReadUnitProperty(kDialog, DialogFileName).text().value_or(Text());
 }
 
-// Answers every message box that a modal step opens while it lives, and records their texts.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
-            QAbstractButton* button = box->button(answer);
-            (button ? button : box->buttons().first())->click();
-        });
-        m_timer.start(0);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-// The dialog picks the path and is confirmed as by its Save button, with every check and prompt
-// of a real confirmation; prompts get the given answer.
-void answerDialog(
-    const QString& path, QMessageBox::StandardButton promptAnswer = QMessageBox::Yes, QStringList* prompts = nullptr)
-{
-    rt::seams::fileDialog = [=](QFileDialog& dialog) {
-        BoxAnswerer answerer(promptAnswer);
-        dialog.selectFile(path);
-        QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
-        if (prompts)
-            *prompts = answerer.texts;
-        return dialog.result();
-    };
-}
-
 void cancelDialog(const QString& path)
 {
     rt::seams::fileDialog = [=](QFileDialog& dialog) {
@@ -146,32 +105,6 @@ void cancelDialog(const QString& path)
         QMetaObject::invokeMethod(&dialog, "reject", Qt::DirectConnection);
         return dialog.result();
     };
-}
-
-// Runs a step with the file-system rights of an unprivileged user. The tests run as root, for
-// whom permission bits stop nothing; the file-system user id belongs to this thread alone.
-template <typename Step> void unprivileged(Step&& step)
-{
-    const bool root = geteuid() == 0;
-    if (root)
-        setfsuid(65534);
-    step();
-    if (root)
-        setfsuid(0);
-}
-
-// Limits the size of any file this process writes, as a full disk would.
-template <typename Step> void withFileSizeLimit(rlim_t bytes, Step&& step)
-{
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    step();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 // What the configured dialog looked like when it would have been shown.
@@ -230,15 +163,6 @@ void applySettings(const Settings& settings)
         else
             WriteUnitProperty(kDialog, number, value.toInt());
     }
-}
-
-// A path of exactly the given number of code page 936 bytes, ending in ".bmp", inside folder.
-QString pathOfBytes(const QString& folder, int bytes)
-{
-    QString path = folder + QStringLiteral("/") + QString(10, QChar(0x7B7E)); // 签, two bytes each
-    while (rt::cp936ByteCount(path) + 4 < bytes)
-        path += QLatin1Char('a');
-    return path + QStringLiteral(".bmp");
 }
 
 } // namespace

@@ -149,7 +149,10 @@ private slots:
     {
         RuntimeStartup();
         bool timerFired = false;
-        QTimer::singleShot(0, [&] { timerFired = true; });
+        // The timer is still pending when the loop returns; its context ends it with this test,
+        // so that it cannot fire later and write to this finished frame.
+        QObject context;
+        QTimer::singleShot(0, &context, [&] { timerFired = true; });
         RunMessageLoop();
         QVERIFY(!timerFired);
     }

@@ -4,6 +4,8 @@
 #include "runtime/core/process.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QSettings>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -15,6 +17,15 @@ void prepareProcess()
     // QtWebEngine's sandbox cannot run for root; it is turned off only then.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    // The program keeps nothing on disk. Qt's file dialog keeps its folder history in the user's
+    // settings and reads it back at the next start; user-scope settings are sent to a path that
+    // no one can create, so they are neither written nor read. The web engine draws through
+    // OpenGL, whose shader caches, Qt's and Mesa's, would otherwise go to the user's cache folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
 } // namespace rt

@@ -3,6 +3,7 @@
 #include "platform/system.h"
 #include "runtime/core/runtime.h"
 #include "runtime/seams.h"
+#include "runtime/system/dialog_filter.h"
 #include "runtime/system/encoding.h"
 #include "runtime/units/basic_units.h"
 
@@ -39,32 +40,6 @@ enum DialogType { OpenFile = 0, SaveAs = 1 };
 // The longest path the dialog hands back, in code page 936 bytes; its buffer holds one more
 // byte for the terminator.
 constexpr int MaxPathBytes = 259;
-
-struct FilterPair {
-    QString description;
-    QString pattern;
-};
-
-// "Description|pattern|Description|pattern": the parts alternate, and the list ends at the first
-// empty part, which the appended "||" guarantees. The texts are UTF-8, so every "|" is a
-// separator of its own; no double-byte character can hide one.
-std::vector<FilterPair> splitFilter(QString filter)
-{
-    qsizetype end = filter.size();
-    while (end > 0 && filter.at(end - 1).isSpace())
-        --end;
-    filter.truncate(end);
-    if (!filter.endsWith(QLatin1String("||")))
-        filter += QLatin1String("||");
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    std::vector<FilterPair> pairs;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts.at(i).isEmpty() || parts.at(i + 1).isEmpty())
-            break;
-        pairs.push_back({ parts.at(i), parts.at(i + 1) });
-    }
-    return pairs;
-}
 
 // Qt takes the patterns from the last bracketed part of a name filter and, with the filter
 // details hidden, shows what stands before it: the description alone.

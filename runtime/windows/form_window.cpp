@@ -253,6 +253,12 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
 
 void FormWindow::closeEvent(QCloseEvent* event)
 {
+    // The window manager still offers to close a window that a modal window has disabled; the
+    // request is refused, as every other input to a disabled window is.
+    if (event->spontaneous() && !isEnabled()) {
+        event->ignore();
+        return;
+    }
     windowClosing(ref().window);
     event->accept();
     deleteLater();
