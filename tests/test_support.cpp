@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +48,12 @@ int stopProgram()
     rt::seams::failBrowserControl = false;
     rt::seams::program = nullptr;
     return code;
+}
+
+void verifyNoWindowLeft()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() && !qobject_cast<QDialog*>(w), w->metaObject()->className());
 }
 
 rt::Unit& unitOf(UnitRef ref)

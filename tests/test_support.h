@@ -30,6 +30,10 @@ void startProgram();
 /// Closes every window, runs exit processing and puts the runtime back to its state before start-up.
 int stopProgram();
 
+/// Fails the current test when a visible top-level window or any dialog is left (the browser
+/// control keeps a hidden widget of its own, which is not counted).
+void verifyNoWindowLeft();
+
 rt::Unit& unitOf(UnitRef ref);
 rt::DrawPanelUnit& panelOf(UnitRef ref);
 QWidget* widgetOf(UnitRef ref);

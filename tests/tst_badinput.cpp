@@ -191,9 +191,8 @@ private slots:
     {
         testing::stopProgram();
         QDir::setCurrent(QCoreApplication::applicationDirPath());
-        // No message or dialog is left behind (the browser control keeps a hidden widget of its own).
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible() && !qobject_cast<QDialog*>(w), w->metaObject()->className());
+        // No message, dialog or prompt is left behind.
+        testing::verifyNoWindowLeft();
     }
 
     // Names -------------------------------------------------------------------------------------

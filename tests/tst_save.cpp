@@ -182,9 +182,8 @@ private slots:
     {
         testing::stopProgram();
         QDir::setCurrent(QCoreApplication::applicationDirPath());
-        // No dialog or prompt is left behind (the browser control keeps a hidden widget of its own).
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible() && !qobject_cast<QDialog*>(w), w->metaObject()->className());
+        // No message, dialog or prompt is left behind.
+        testing::verifyNoWindowLeft();
     }
 
     // The file ------------------------------------------------------------------------------
