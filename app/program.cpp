@@ -36,6 +36,7 @@ const ProgramDescription& TheProgram()
             HANDLER(OpenBackupSiteLink),
 #undef HANDLER
         },
+        {windowdata::Icon16, windowdata::Icon32, windowdata::Icon48},
     };
     return program;
 }

@@ -20,6 +20,8 @@ struct TemplateSource {
 struct ProgramDescription {
     std::vector<TemplateSource> templates;
     std::vector<HandlerEntry> handlers;
+    /// The program's own icon, in several sizes (image files, XPM); windows that store no icon show it.
+    std::vector<std::string_view> icons = {};
 };
 
 /// The program's entry routine; the runtime calls it once and takes its result as the exit code.

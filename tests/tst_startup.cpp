@@ -13,6 +13,7 @@
 #include "runtime/windows/form_window.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +118,8 @@ private slots:
         QVERIFY(window && window->window);
         QVERIFY(window->window->isVisible());
         QCOMPARE(window->window->windowTitle(), QStringLiteral("墨迹工坊  v6.0"));
+        // The template stores no icon, so the window shows the program's own, in three sizes.
+        QCOMPARE(window->window->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
     }
 
     void exitRoutineRegisteredTwiceRunsOnce()

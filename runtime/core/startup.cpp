@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QDir>
 #include <QEventLoop>
 
@@ -87,6 +90,12 @@ void RuntimeStartup()
         std::fprintf(stderr, "window templates: %s\n", why.c_str());
         reportFatal(0, QString::fromUtf8(messages::TemplatesUnreadable));
     }
+    // A window whose template stores no icon shows the program's own.
+    QIcon icon;
+    for (std::string_view image : program.icons)
+        icon.addPixmap(QPixmap::fromImage(QImage::fromData(
+            QByteArray::fromRawData(image.data(), qsizetype(image.size())), "XPM")));
+    QGuiApplication::setWindowIcon(icon);
 }
 
 void AddExitRoutine(void (*routine)()) { rt::Runtime::instance().addExitRoutine(routine); }
