@@ -37,6 +37,8 @@ count_ctest() {
 echo "== Normal build: in-process tests and end-to-end scenarios"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+# The benchmarks are built, so that they keep building, but run only by scripts/bench.sh.
+cmake --build build --target benchmarks -j"$jobs"
 cd build
 count_ctest --output-on-failure -j"$jobs" "$@"
 cd "$root"
