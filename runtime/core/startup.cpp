@@ -31,7 +31,6 @@ void startSupportLibraries()
         return;
     g_librariesStarted = true;
     installSystemFaceSubstitutes();
-    browserLibraryStart();
 }
 
 void endSupportLibraries()

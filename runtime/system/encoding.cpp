@@ -7,16 +7,15 @@ namespace rt {
 
 namespace {
 
-int charBytes(char32_t c)
+QStringEncoder& gbkEncoder()
 {
-    if (c < 0x80)
-        return 1;
-    QStringEncoder encoder("GBK");
-    const QString s = QString::fromUcs4(&c, 1);
-    const QByteArray bytes = encoder.encode(s);
-    // An unmappable character is replaced by one substitute byte per UTF-16 unit.
-    return int(bytes.size());
+    // Opening the converter is the costly part; a stateless one can serve every call.
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    return encoder;
 }
+
+// An unmappable character is replaced by one substitute byte per UTF-16 unit.
+int charBytes(char32_t c) { return c < 0x80 ? 1 : int(QByteArray(gbkEncoder().encode(QString::fromUcs4(&c, 1))).size()); }
 
 } // namespace
 
@@ -27,9 +26,7 @@ int cp936ByteCount(const QString& text)
         ascii = ascii && c.unicode() < 0x80;
     if (ascii)
         return int(text.size());
-    // Opening the converter is the costly part; a stateless one can serve every call.
-    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    return int(QByteArray(encoder.encode(text)).size());
+    return int(QByteArray(gbkEncoder().encode(text)).size());
 }
 
 int cp936ByteCount(const Text& text) { return cp936ByteCount(toQt(text)); }

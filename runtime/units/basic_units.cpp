@@ -108,8 +108,6 @@ CaptionUnit::CaptionUnit(const UnitTemplate& t, WindowId window, QWidget* parent
     prepare(*this, t, Qt::NoFocus);
     m_settings = t.settings;
     setFont(makeFont(storedOrDefault(t.font(numbers().font))));
-    if (transparent())
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
 Value CaptionUnit::read(int property)

@@ -31,8 +31,6 @@ QWebEngineProfile* profile()
 
 } // namespace
 
-void browserLibraryStart() {}
-
 void browserLibraryEnd()
 {
     delete g_profile.data();

@@ -34,7 +34,6 @@ private:
 };
 
 /// The support library of the web-browser box: told when the program starts and ends.
-void browserLibraryStart();
 void browserLibraryEnd();
 
 } // namespace rt

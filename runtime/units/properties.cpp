@@ -8,19 +8,13 @@
 
 namespace rt {
 
-namespace {
-
-DrawPanelUnit& panel(UnitRef ref)
+DrawPanelUnit& drawPanel(UnitRef ref)
 {
     Unit& unit = Runtime::instance().unit(ref);
     auto* p = dynamic_cast<DrawPanelUnit*>(&unit);
     Q_ASSERT_X(p, "panel", "the unit is not a drawing panel");
     return *p;
 }
-
-} // namespace
-
-DrawPanelUnit& drawPanel(UnitRef ref) { return panel(ref); }
 
 } // namespace rt
 
@@ -43,7 +37,7 @@ void UnitMove(UnitRef unit, Arg<int> left, Arg<int> top, Arg<int> width, Arg<int
 
 void PanelClear(UnitRef panel, Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
 {
-    rt::panel(panel).clear(left, top, width, height);
+    rt::drawPanel(panel).clear(left, top, width, height);
 }
 
 void PanelWriteAt(UnitRef panel, Arg<int> x, Arg<int> y, std::initializer_list<Text> values)
@@ -51,19 +45,19 @@ void PanelWriteAt(UnitRef panel, Arg<int> x, Arg<int> y, std::initializer_list<T
     std::vector<QString> texts;
     for (const Text& v : values)
         texts.push_back(rt::toQt(v));
-    rt::panel(panel).writeAt(x, y, texts);
+    rt::drawPanel(panel).writeAt(x, y, texts);
 }
 
 int PanelTextWidth(UnitRef panel, const std::optional<Text>& value)
 {
     if (!value)
         return 0;
-    return rt::panel(panel).textWidth(rt::toQt(*value));
+    return rt::drawPanel(panel).textWidth(rt::toQt(*value));
 }
 
 int PanelTextHeight(UnitRef panel, const std::optional<Text>& value)
 {
     if (!value)
         return 0;
-    return rt::panel(panel).textHeight();
+    return rt::drawPanel(panel).textHeight();
 }

@@ -42,9 +42,6 @@ public:
     /// The unit's own disabled setting, whatever its window's state.
     bool disabledSetting() const { return m_disabled; }
 
-    /// Called by the window loader once the unit has its place and size.
-    virtual void placed() {}
-
 protected:
     /// Raises one of the unit's events through the runtime's dispatcher.
     void raiseEvent(int event);

@@ -37,8 +37,6 @@ bool createUnits(FormWindow& window)
     }
     for (auto it = t.units.rbegin(); it != t.units.rend(); ++it)
         window.findUnit(it->id)->widget()->raise();
-    for (Unit* unit : window.unitsInCreationOrder())
-        unit->placed();
     return true;
 }
 

@@ -72,13 +72,6 @@ def check_centred(s, win, window):
     return f"frame at {frame[0]},{frame[1]}"
 
 
-def close_button_click(s, win):
-    """Clicks the close button at the right end of the window manager's title bar."""
-    x, y, w, _ = s.frame_geometry(win)
-    _, right, top, _ = s.frame_extents(win)
-    s.run("xdotool", "mousemove", "--sync", str(x + w - right - 9), str(y + top // 2), "click", "1")
-
-
 def main(binary):
     results = harness.Results(SCENARIO)
     with harness.OpenerStandIn() as opener:
@@ -133,7 +126,7 @@ def run_scenario(s, results, opener):
     results.check("the about window is still open", lambda: expect(s.find_windows(ABOUT_TITLE), "it closed") and "open")
 
     s.activate(about)
-    close_button_click(s, about)
+    s.click_close_button(about)
     results.check("the close button closes the about window", lambda: wait_gone(s, ABOUT_TITLE))
 
     # The main window is usable again with the focus on the button that opened the about window:
