@@ -46,6 +46,18 @@ def wait_active(s, win, what):
     return f"0x{win:x} is active"
 
 
+def wait_on_top(s, win, below, what):
+    """Waits until win lies above below in the window manager's stacking order: an activation that
+    is passed on also brings the window forward, and a click lands on what lies on top."""
+    def above():
+        line = s.run("xprop", "-root", "-notype", "-f", "_NET_CLIENT_LIST_STACKING", "32x", " = $0+",
+                     "_NET_CLIENT_LIST_STACKING")
+        order = harness.parse_ints(line) or []
+        return win in order and below in order and order.index(win) > order.index(below)
+    s.wait_until(above, timeout=10, what=what)
+    return f"0x{win:x} lies above 0x{below:x}"
+
+
 def wait_gone(s, title):
     s.wait_until(lambda: not s.find_windows(title), timeout=10, what=f"{title!r} to close")
     return "closed"
@@ -100,7 +112,8 @@ def run_scenario(s, results, opener):
                   lambda: wait_active(s, about, "the about window to be active again"))
     s.run("xdotool", "windowactivate", str(main), check=False)
     results.check("activating the main window brings the about window forward",
-                  lambda: wait_active(s, about, "the activation to pass to the about window"))
+                  lambda: wait_active(s, about, "the activation to pass to the about window")
+                  and wait_on_top(s, about, main, "the about window to lie above the main window"))
 
     s.click(about, *centre_of("about", "按钮3"))
     font = s.wait_window(FONT_TITLE)
