@@ -5,10 +5,10 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libxcb1-dev
-              fonts-wqy-microhei fonts-arphic-uming)
+              qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming)
 test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang
                libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-arphic-ukai
-               fonts-wqy-zenhei)
+               fonts-wqy-zenhei strace)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then
