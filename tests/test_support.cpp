@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
@@ -200,25 +201,39 @@ QList<SyscallLine> SyscallTrace::finish()
     if (!log.open(QIODevice::ReadOnly))
         return calls;
     // "PID name(arguments) = result", or "PID name(arguments <unfinished ...>" when another thread
-    // came between the call and its return; the "<... name resumed>" line that follows is left out.
+    // came between the call and its return, and later "PID <... name resumed>) = result".
     static const QRegularExpression call(QStringLiteral("^(\\d+)\\s+(\\w+)\\((.*)$"));
+    static const QRegularExpression resumed(QStringLiteral("^(\\d+)\\s+<\\.\\.\\. (\\w+) resumed>(.*)$"));
+    // strace pads short calls with spaces before " = result".
+    static const QRegularExpression returned(QStringLiteral("^(.*)\\)\\s+= (.*)$"));
+    static const QRegularExpression unfinished(QStringLiteral("\\s*<unfinished \\.\\.\\.>$"));
+    QHash<int, qsizetype> pending; // thread -> its unfinished call
     for (const QByteArray& raw : log.readAll().split('\n')) {
-        const QRegularExpressionMatch match = call.match(QString::fromUtf8(raw));
+        const QString text = QString::fromUtf8(raw);
+        if (const QRegularExpressionMatch match = resumed.match(text); match.hasMatch()) {
+            const int thread = match.captured(1).toInt();
+            const qsizetype at = pending.value(thread, -1);
+            pending.remove(thread);
+            const QRegularExpressionMatch end = returned.match(match.captured(3));
+            if (at >= 0 && at < calls.size() && calls[at].name == match.captured(2) && end.hasMatch()) {
+                calls[at].arguments += end.captured(1);
+                calls[at].result = end.captured(2);
+            }
+            continue;
+        }
+        const QRegularExpressionMatch match = call.match(text);
         if (!match.hasMatch())
             continue;
         SyscallLine line;
         line.thread = match.captured(1).toInt();
         line.name = match.captured(2);
-        // strace pads short calls with spaces before " = result".
-        static const QRegularExpression returned(QStringLiteral("^(.*)\\)\\s+= (.*)$"));
-        static const QRegularExpression unfinished(QStringLiteral("\\s*<unfinished \\.\\.\\.>$"));
         const QString rest = match.captured(3);
-        const QRegularExpressionMatch end = returned.match(rest);
-        if (end.hasMatch()) {
+        if (const QRegularExpressionMatch end = returned.match(rest); end.hasMatch()) {
             line.arguments = end.captured(1);
             line.result = end.captured(2);
         } else {
             line.arguments = QString(rest).remove(unfinished);
+            pending.insert(line.thread, calls.size());
         }
         calls.append(line);
     }

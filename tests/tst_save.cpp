@@ -59,23 +59,62 @@ struct BlockCount {
 };
 BlockCount pictureBlocks;
 
-void* operator new(std::size_t size)
+namespace {
+
+void* allocate(std::size_t size)
 {
     void* block = std::malloc(size ? size : 1);
-    if (!block)
-        throw std::bad_alloc();
-    if (pictureBlocks.counting.load(std::memory_order_relaxed) && size >= pictureBlocks.atLeast
+    if (block && pictureBlocks.counting.load(std::memory_order_relaxed) && size >= pictureBlocks.atLeast
         && ::gettid() == pictureBlocks.thread) {
         ++pictureBlocks.count;
         pictureBlocks.last = block;
     }
     return block;
 }
+
+} // namespace
+
+// Every form of operator new and delete that pairs with another goes to malloc and free, so that
+// memory checkers see matching pairs whichever forms a library mixes.
+void* operator new(std::size_t size)
+{
+    if (void* block = allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
 void operator delete(void* block) noexcept
 {
     std::free(block);
 }
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
 void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }

@@ -73,6 +73,11 @@ def check_file(path, shot):
     return "360 x 300, every pixel as on the screen"
 
 
+def whole_and_new(path, old_bytes):
+    data = open(path, "rb").read()
+    return len(data) == 324054 and data != old_bytes
+
+
 def settle_blinking(s, win, quiet=0.6):
     """Waits until the window's pixels stop changing but for a blinking text cursor (a few pixels)."""
     state = {"last": None, "since": 0.0}
@@ -186,8 +191,9 @@ def main(binary):
             results.check("the file is untouched while the prompt is open",
                           lambda: expect_equal(open(target, "rb").read() == old_bytes, True))
             s.key(prompt, "alt+y")
+            # Written in place, the file is empty for a moment before the new picture is in it.
             results.check("Yes replaces the file", lambda: s.wait_until(
-                lambda: not dialogs(s) and open(target, "rb").read() != old_bytes, what="the replaced file") and "replaced")
+                lambda: not dialogs(s) and whole_and_new(target, old_bytes), what="the replaced file") and "replaced")
             results.check("the replaced file holds the new panels", lambda: check_file(target, second))
             results.check("its second name holds them too", lambda: check_file(other_name, second))
             results.check("it is still one file of mode 0640", lambda: expect_equal(
