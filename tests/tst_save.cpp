@@ -40,6 +40,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+namespace {
+
 // Blocks of at least a given size that operator new hands out on one thread while counting is on:
 // how a test sees a copy of the picture made on its way to the file.
 struct BlockCount {
@@ -58,8 +60,6 @@ struct BlockCount {
     }
 };
 BlockCount pictureBlocks;
-
-namespace {
 
 void* allocate(std::size_t size)
 {
