@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,6 +25,8 @@ struct UnitRef {
 using Text = std::string;
 /// A length-counted block of bytes (a bitmap file image, file contents).
 using ByteSet = std::vector<std::uint8_t>;
+/// Bytes that belong to someone else, such as a ByteSet handed on without being copied.
+using ByteView = std::span<const std::uint8_t>;
 /// 0x00BBGGRR; DefaultColour means the system default colour (transparent as a text background).
 using Colour = std::uint32_t;
 inline constexpr Colour DefaultColour = 0xFF000000u;

@@ -5,15 +5,18 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libxcb1-dev
-              fonts-wqy-microhei fonts-arphic-uming)
+              qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming)
 test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang
                libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-arphic-ukai
-               fonts-wqy-zenhei)
+               fonts-wqy-zenhei strace locales)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then
   wanted+=("${test_packages[@]}")
 fi
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
 missing=()
 for p in "${wanted[@]}"; do
@@ -24,8 +27,12 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A scenario runs the program on a Chinese desktop, which has the zh_CN.UTF-8 locale.
+if [ "${1:-run}" = test ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  echo "Making the zh_CN.UTF-8 locale"
+  "${sudo_cmd[@]}" localedef -i zh_CN -c -f UTF-8 zh_CN.UTF-8
 fi

@@ -10,12 +10,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
-#include <QApplication>
-#include <QDialog>
+#include <QHash>
+#include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <sys/prctl.h>
 
 namespace testing {
 
@@ -109,7 +116,15 @@ void answerDialog(const QString& path, QMessageBox::StandardButton promptAnswer,
 {
     rt::seams::fileDialog = [=](QFileDialog& dialog) {
         BoxAnswerer answerer(promptAnswer);
-        dialog.selectFile(path);
+        // The path is typed into the name box, as the user gives it. Typing there drops the file
+        // selected in the list, which Qt does only while the box has the focus: a dialog that is
+        // not shown has none.
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        if (!name || !list)
+            qFatal("the file dialog has no name box or no list");
+        list->clearSelection();
+        name->setText(path);
         QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
         if (prompts)
             *prompts = answerer.texts;
@@ -123,6 +138,131 @@ QString pathOfBytes(const QString& folder, int bytes)
     while (rt::cp936ByteCount(path) + 4 < bytes)
         path += QLatin1Char('a');
     return path + QStringLiteral(".bmp");
+}
+
+namespace {
+
+constexpr const char* MarkFolder = "/moji-trace-mark/";
+
+bool tracedNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed() != "0";
+    return false;
+}
+
+} // namespace
+
+QString SyscallLine::descriptorPath() const
+{
+    const qsizetype open = arguments.indexOf(QLatin1Char('<'));
+    const qsizetype close = arguments.indexOf(QLatin1Char('>'), open);
+    return open < 0 || close < 0 ? QString() : arguments.mid(open + 1, close - open - 1);
+}
+
+SyscallTrace::SyscallTrace(const QStringList& calls, const QStringList& options)
+{
+    // Where the kernel lets only a process's ancestors trace it, strace is let in explicitly.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    QStringList arguments { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-o"),
+        m_dir.filePath(QStringLiteral("trace")), QStringLiteral("-e"),
+        QStringLiteral("trace=access,") + calls.join(QLatin1Char(',')) };
+    arguments << options << QStringLiteral("-p") << QString::number(::getpid());
+    m_strace.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_strace.start(QStringLiteral("strace"), arguments);
+    if (!m_strace.waitForStarted())
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (!tracedNow() && !deadline.hasExpired() && m_strace.state() == QProcess::Running)
+        QThread::msleep(5);
+    m_running = tracedNow();
+}
+
+SyscallTrace::~SyscallTrace()
+{
+    if (m_strace.state() != QProcess::NotRunning)
+        finish();
+}
+
+QList<SyscallLine> SyscallTrace::finish()
+{
+    // strace lets the process go on its interrupt and writes out what it has.
+    if (m_strace.state() != QProcess::NotRunning) {
+        ::kill(pid_t(m_strace.processId()), SIGINT);
+        m_strace.waitForFinished(10000);
+    }
+    m_running = false;
+    QFile log(m_dir.filePath(QStringLiteral("trace")));
+    QList<SyscallLine> calls;
+    if (!log.open(QIODevice::ReadOnly))
+        return calls;
+    // "PID name(arguments) = result", or "PID name(arguments <unfinished ...>" when another thread
+    // came between the call and its return, and later "PID <... name resumed>) = result".
+    static const QRegularExpression call(QStringLiteral("^(\\d+)\\s+(\\w+)\\((.*)$"));
+    static const QRegularExpression resumed(QStringLiteral("^(\\d+)\\s+<\\.\\.\\. (\\w+) resumed>(.*)$"));
+    // strace pads short calls with spaces before " = result".
+    static const QRegularExpression returned(QStringLiteral("^(.*)\\)\\s+= (.*)$"));
+    static const QRegularExpression unfinished(QStringLiteral("\\s*<unfinished \\.\\.\\.>$"));
+    QHash<int, qsizetype> pending; // thread -> its unfinished call
+    for (const QByteArray& raw : log.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(raw);
+        if (const QRegularExpressionMatch match = resumed.match(text); match.hasMatch()) {
+            const int thread = match.captured(1).toInt();
+            const qsizetype at = pending.value(thread, -1);
+            pending.remove(thread);
+            const QRegularExpressionMatch end = returned.match(match.captured(3));
+            if (at >= 0 && at < calls.size() && calls[at].name == match.captured(2) && end.hasMatch()) {
+                calls[at].arguments += end.captured(1);
+                calls[at].result = end.captured(2);
+            }
+            continue;
+        }
+        const QRegularExpressionMatch match = call.match(text);
+        if (!match.hasMatch())
+            continue;
+        SyscallLine line;
+        line.thread = match.captured(1).toInt();
+        line.name = match.captured(2);
+        const QString rest = match.captured(3);
+        if (const QRegularExpressionMatch end = returned.match(rest); end.hasMatch()) {
+            line.arguments = end.captured(1);
+            line.result = end.captured(2);
+        } else {
+            line.arguments = QString(rest).remove(unfinished);
+            pending.insert(line.thread, calls.size());
+        }
+        calls.append(line);
+    }
+    return calls;
+}
+
+void SyscallTrace::mark(const char* label)
+{
+    ::access((QByteArray(MarkFolder) + label).constData(), F_OK);
+}
+
+QList<SyscallLine> SyscallTrace::between(const QList<SyscallLine>& calls, const char* from, const char* to)
+{
+    auto isMark = [](const SyscallLine& line, const char* label) {
+        return line.name == QLatin1String("access")
+            && line.arguments.startsWith(
+                QLatin1Char('"') + QLatin1String(MarkFolder) + QLatin1String(label) + QLatin1Char('"'));
+    };
+    QList<SyscallLine> inside;
+    bool in = false;
+    for (const SyscallLine& line : calls) {
+        if (isMark(line, from))
+            in = true;
+        else if (isMark(line, to))
+            break;
+        else if (in)
+            inside.append(line);
+    }
+    return inside;
 }
 
 } // namespace testing

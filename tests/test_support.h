@@ -7,8 +7,10 @@
 #include "runtime/units/unit.h"
 
 #include <QMessageBox>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/fsuid.h>
@@ -42,7 +44,7 @@ QWidget* widgetOf(UnitRef ref);
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
-/// The next file dialog picks the path and is confirmed as by its Save button, with every check
+/// The next file dialog gets the path typed into its name box and is confirmed as by its Save button, with every check
 /// and prompt of a real confirmation; prompts get the given answer and their texts go to prompts.
 void answerDialog(
     const QString& path, QMessageBox::StandardButton promptAnswer = QMessageBox::Yes, QStringList* prompts = nullptr);
@@ -75,6 +77,41 @@ template <typename Step> void withFileSizeLimit(rlim_t bytes, Step&& step)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 }
+
+/// One system call as strace shows it: the thread that made it, its name, its arguments (a file
+/// descriptor followed by its path in angle brackets) and its result, when it returned.
+struct SyscallLine {
+    int thread = 0;
+    QString name;
+    QString arguments;
+    QString result;
+    /// The path of the file descriptor that is the call's first argument.
+    QString descriptorPath() const;
+};
+
+/// The system calls that this process makes while strace follows it, every thread included. It
+/// sees what the kernel is asked to do, whatever part of the process asks.
+class SyscallTrace {
+public:
+    /// Traces the named calls; options go to strace as they are (for example "-e",
+    /// "inject=fsync:error=EIO", which makes every fsync fail).
+    explicit SyscallTrace(const QStringList& calls, const QStringList& options = {});
+    ~SyscallTrace();
+    /// Whether strace runs and follows this process.
+    bool isRunning() const { return m_running; }
+    /// Ends the trace; the calls in the order in which they were made.
+    QList<SyscallLine> finish();
+
+    /// Leaves a mark in the trace.
+    static void mark(const char* label);
+    /// The calls between two marks.
+    static QList<SyscallLine> between(const QList<SyscallLine>& calls, const char* from, const char* to);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_strace;
+    bool m_running = false;
+};
 
 } // namespace testing
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -27,7 +28,11 @@
 #include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,20 +168,56 @@ enum class Obstacle {
     None,
     FolderRemoved, // the chosen folder is deleted after the dialog, before the write
     FolderAppears, // a folder is made at the chosen path after the dialog
-    FolderTyped, // the user types the name of a folder
+    FifoAppears, // a FIFO is made at the chosen path after the dialog
+    FolderNameTyped, // the name of a folder is typed in the folder that holds it
+    FolderPathTyped, // the whole path of a folder is typed
+    Fifo, // the path names a FIFO
+    Device, // the path names a device node, one like /dev/null
+    Socket, // the path names a socket
     ReadOnlyFolder, // the folder may not be written by the user
+    ReadOnlyFile, // the file may not be written by the user, although its folder may
     FullDisk, // the file system takes no more than a few bytes
     HeldOpen, // another process holds the existing file open
 };
 
+// What the Save As dialog does with the path.
+enum class Dialog {
+    Accepts,
+    Refuses, // warns and stays open
+    OpensFolder, // shows the folder and stays open
+    Fails, // the path does not fit its buffer
+};
+
 // What the user finds at the chosen path afterwards.
-enum class Outcome { Saved, NoFile, OldKept };
+enum class Outcome { Saved, NoFile, OldKept, NodeKept };
+
+// Makes the FIFO, device node or socket of an obstacle at the path; its type and device number.
+bool makeNode(Obstacle obstacle, const QString& path, struct stat* made)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool ok = false;
+    if (obstacle == Obstacle::Fifo || obstacle == Obstacle::FifoAppears) {
+        ok = ::mkfifo(name.constData(), 0666) == 0;
+    } else if (obstacle == Obstacle::Device) {
+        ok = ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    } else if (obstacle == Obstacle::Socket) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof(address.sun_path));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok && ::lstat(name.constData(), made) == 0;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(UnitRef)
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Obstacle)
+Q_DECLARE_METATYPE(Dialog)
 Q_DECLARE_METATYPE(Outcome)
 
 class tst_BadInput : public QObject {
@@ -328,66 +369,97 @@ private slots:
 
     // Rows that tst_save covers already: an existing file in a folder without the right to write,
     // and an existing file whose write stops part way (failedSaveKeepsTheOldFile); a path of 259
-    // and 260 bytes in the dialog alone (pathLength); a folder as the target of WriteToFile
-    // (writeToFile).
+    // and 260 bytes in the dialog alone (pathLength); a folder, a FIFO and a device node as the
+    // target of WriteToFile (writeToFile).
     void savePaths_data()
     {
         QTest::addColumn<int>("pathBytes"); // 0: a short path
         QTest::addColumn<Obstacle>("obstacle");
         QTest::addColumn<bool>("existing"); // a file of the user's is at the path before
+        QTest::addColumn<Dialog>("dialog");
         QTest::addColumn<Outcome>("outcome");
-        QTest::newRow("259 bytes: saved") << 259 << Obstacle::None << false << Outcome::Saved;
-        QTest::newRow("260 bytes: the dialog fails, no file") << 260 << Obstacle::None << false << Outcome::NoFile;
-        QTest::newRow("260 bytes over a file: kept") << 260 << Obstacle::None << true << Outcome::OldKept;
+        const Dialog accepts = Dialog::Accepts, refuses = Dialog::Refuses;
+        QTest::newRow("259 bytes: saved") << 259 << Obstacle::None << false << accepts << Outcome::Saved;
+        QTest::newRow("260 bytes: the dialog fails, no file")
+            << 260 << Obstacle::None << false << Dialog::Fails << Outcome::NoFile;
+        QTest::newRow("260 bytes over a file: kept")
+            << 260 << Obstacle::None << true << Dialog::Fails << Outcome::OldKept;
         QTest::newRow("folder removed after the dialog: no file")
-            << 0 << Obstacle::FolderRemoved << false << Outcome::NoFile;
+            << 0 << Obstacle::FolderRemoved << false << accepts << Outcome::NoFile;
         QTest::newRow("a folder at the path after the dialog: left as it is")
-            << 0 << Obstacle::FolderAppears << false << Outcome::NoFile;
-        // Qt's dialog gives the typed name the default extension before it looks for a folder.
-        QTest::newRow("a folder's name typed: saved as NAME.bmp beside it")
-            << 0 << Obstacle::FolderTyped << false << Outcome::Saved;
-        QTest::newRow("new file in a read-only folder: no file")
-            << 0 << Obstacle::ReadOnlyFolder << false << Outcome::NoFile;
+            << 0 << Obstacle::FolderAppears << false << accepts << Outcome::NoFile;
+        QTest::newRow("a FIFO at the path after the dialog: left as it is")
+            << 0 << Obstacle::FifoAppears << false << accepts << Outcome::NodeKept;
+        // Qt itself would save the name with the default extension beside the folder.
+        QTest::newRow("a folder's name typed: the dialog opens it")
+            << 0 << Obstacle::FolderNameTyped << false << Dialog::OpensFolder << Outcome::NoFile;
+        QTest::newRow("a folder's path typed: the dialog opens it")
+            << 0 << Obstacle::FolderPathTyped << false << Dialog::OpensFolder << Outcome::NoFile;
+        QTest::newRow("a FIFO: refused in the dialog, left as it is")
+            << 0 << Obstacle::Fifo << false << refuses << Outcome::NodeKept;
+        QTest::newRow("a device node: refused in the dialog, left as it is")
+            << 0 << Obstacle::Device << false << refuses << Outcome::NodeKept;
+        QTest::newRow("a socket: refused in the dialog, left as it is")
+            << 0 << Obstacle::Socket << false << refuses << Outcome::NodeKept;
+        QTest::newRow("new file in a read-only folder: refused in the dialog")
+            << 0 << Obstacle::ReadOnlyFolder << false << refuses << Outcome::NoFile;
+        QTest::newRow("a file the user may not write: refused in the dialog, kept")
+            << 0 << Obstacle::ReadOnlyFile << true << refuses << Outcome::OldKept;
         QTest::newRow("new file on a full disk: nothing half-written")
-            << 0 << Obstacle::FullDisk << false << Outcome::NoFile;
+            << 0 << Obstacle::FullDisk << false << accepts << Outcome::NoFile;
         QTest::newRow("file held open by another process: replaced whole")
-            << 0 << Obstacle::HeldOpen << true << Outcome::Saved;
+            << 0 << Obstacle::HeldOpen << true << accepts << Outcome::Saved;
     }
     void savePaths()
     {
         QFETCH(int, pathBytes);
         QFETCH(Obstacle, obstacle);
         QFETCH(bool, existing);
+        QFETCH(Dialog, dialog);
         QFETCH(Outcome, outcome);
+        if (obstacle == Obstacle::Device && geteuid() != 0)
+            QSKIP("making a device node needs root");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(folder));
-        const QString path = obstacle == Obstacle::FolderTyped ? dir.filePath(QStringLiteral("typed"))
-            : pathBytes > 0                                    ? testing::pathOfBytes(folder, pathBytes)
-                                                               : folder + QStringLiteral("/signature.bmp");
+        const bool folderTyped = obstacle == Obstacle::FolderNameTyped || obstacle == Obstacle::FolderPathTyped;
+        const QString path = folderTyped ? dir.filePath(QStringLiteral("typed"))
+            : pathBytes > 0              ? testing::pathOfBytes(folder, pathBytes)
+                                         : folder + QStringLiteral("/signature.bmp");
         if (pathBytes > 0)
             QCOMPARE(rt::cp936ByteCount(path), pathBytes);
         const QByteArray old("the user's old picture");
         if (existing)
             QVERIFY(writeFile(path, old));
-        if (obstacle == Obstacle::FolderTyped)
+        if (folderTyped)
             QVERIFY(QDir().mkpath(path));
+        struct stat node { };
+        if (obstacle == Obstacle::Fifo || obstacle == Obstacle::Device || obstacle == Obstacle::Socket)
+            QVERIFY(makeNode(obstacle, path, &node));
+        // The name alone is typed in the folder that holds it, which the dialog shows.
+        if (obstacle == Obstacle::FolderNameTyped)
+            WriteUnitProperty(kDialog, DialogInitialFolder, rt::fromQt(dir.path()));
 
         QStringList prompts;
-        answerDialog(path, QMessageBox::Yes, &prompts);
-        if (obstacle == Obstacle::FolderRemoved || obstacle == Obstacle::FolderAppears) {
-            const auto answer = rt::seams::fileDialog;
-            rt::seams::fileDialog = [=](QFileDialog& dialog) {
-                const int result = answer(dialog);
-                if (obstacle == Obstacle::FolderRemoved) {
-                    QDir(folder).removeRecursively();
-                } else {
-                    QDir().mkpath(path);
-                    writeFile(path + QStringLiteral("/inside"), "inside");
-                }
-                return result;
-            };
-        }
+        answerDialog(
+            obstacle == Obstacle::FolderNameTyped ? QStringLiteral("typed") : path, QMessageBox::Yes, &prompts);
+        QString shownFolder;
+        QString typedName;
+        const auto answer = rt::seams::fileDialog;
+        rt::seams::fileDialog = [&](QFileDialog& fileDialog) {
+            const int result = answer(fileDialog);
+            shownFolder = fileDialog.directory().absolutePath();
+            typedName = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            if (obstacle == Obstacle::FolderRemoved) {
+                QDir(folder).removeRecursively();
+            } else if (obstacle == Obstacle::FolderAppears) {
+                QDir().mkpath(path);
+                writeFile(path + QStringLiteral("/inside"), "inside");
+            } else if (obstacle == Obstacle::FifoAppears) {
+                makeNode(obstacle, path, &node);
+            }
+            return result;
+        };
 
         // Another process holds the old file open and reads it only after the save.
         QProcess reader;
@@ -407,6 +479,14 @@ private slots:
             testing::unprivileged([] { SaveSignatureImage(); });
             QVERIFY(chmod(qPrintable(folder), 0755) == 0);
             break;
+        case Obstacle::ReadOnlyFile:
+            // The folder lets anyone make files; the file, which is root's, may be read only.
+            QVERIFY(chmod(qPrintable(dir.path()), 0755) == 0);
+            QVERIFY(chmod(qPrintable(folder), 0777) == 0);
+            QVERIFY(chmod(qPrintable(path), 0644) == 0);
+            testing::unprivileged([] { SaveSignatureImage(); });
+            QVERIFY(chmod(qPrintable(folder), 0755) == 0);
+            break;
         case Obstacle::FullDisk:
             testing::withFileSizeLimit(4096, [] { SaveSignatureImage(); });
             break;
@@ -414,34 +494,50 @@ private slots:
             SaveSignatureImage();
         }
 
-        QCOMPARE(prompts.size(), existing ? 1 : 0); // the overwrite prompt alone
         QVERIFY(windowOf(ids::MainWindow) && windowOf(ids::MainWindow)->isEnabled());
-        // Only a path too long for the dialog's buffer makes the dialog fail.
-        const QString saved = obstacle == Obstacle::FolderTyped ? path + QStringLiteral(".bmp") : path;
+        // The replace prompt, when the file exists and the dialog goes that far, or the program's own
+        // warning, in Chinese, when the dialog refuses the path.
+        if (dialog == Dialog::Refuses) {
+            QCOMPARE(prompts.size(), 1);
+            QVERIFY2(prompts.first().contains(QStringLiteral("请另选")), qPrintable(prompts.first()));
+        } else {
+            QCOMPARE(prompts.size(), existing && dialog != Dialog::OpensFolder ? 1 : 0);
+        }
+        if (dialog == Dialog::OpensFolder) {
+            QCOMPARE(shownFolder, path);
+            QCOMPARE(typedName, QString());
+        }
+        // Only a dialog that accepts the path stores it.
         QCOMPARE(ReadUnitProperty(kDialog, DialogFileName).text().value_or(Text()),
-            pathBytes > 259 ? Text() : rt::fromQt(saved));
+            dialog == Dialog::Accepts ? rt::fromQt(path) : Text());
 
         const QString name = QFileInfo(path).fileName();
         switch (outcome) {
         case Outcome::Saved:
-            QVERIFY(fileShowsThePanels(saved));
-            if (obstacle == Obstacle::FolderTyped) {
-                QCOMPARE(entries(dir.path()), (QStringList { "target", "typed", "typed.bmp" }));
-                QCOMPARE(entries(path), QStringList());
-            } else {
-                QCOMPARE(entries(folder), QStringList { name });
-            }
+            QVERIFY(fileShowsThePanels(path));
+            QCOMPARE(entries(folder), QStringList { name });
             break;
         case Outcome::OldKept:
             QCOMPARE(readFile(path), old);
             QCOMPARE(entries(folder), QStringList { name });
             break;
+        case Outcome::NodeKept: {
+            struct stat after { };
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &after) == 0);
+            QCOMPARE(after.st_mode & S_IFMT, node.st_mode & S_IFMT);
+            QCOMPARE(after.st_rdev, node.st_rdev);
+            QCOMPARE(after.st_ino, node.st_ino);
+            QCOMPARE(entries(folder), QStringList { name });
+            break;
+        }
         case Outcome::NoFile:
             QVERIFY(!QFileInfo(path).isFile());
             if (obstacle == Obstacle::FolderRemoved)
                 QVERIFY(!QFileInfo::exists(folder));
             else if (obstacle == Obstacle::FolderAppears)
                 QCOMPARE(entries(path), QStringList { QStringLiteral("inside") });
+            else if (folderTyped)
+                QCOMPARE(entries(dir.path()), (QStringList { "target", "typed" }));
             else
                 QCOMPARE(entries(folder), QStringList());
             break;

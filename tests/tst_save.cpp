@@ -19,19 +19,105 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+namespace {
+
+// Blocks of at least a given size that operator new hands out on one thread while counting is on:
+// how a test sees a copy of the picture made on its way to the file.
+struct BlockCount {
+    std::atomic<bool> counting { false };
+    pid_t thread = 0;
+    std::size_t atLeast = 0;
+    int count = 0;
+    const void* last = nullptr;
+
+    void reset(std::size_t size)
+    {
+        thread = ::gettid();
+        atLeast = size;
+        count = 0;
+        last = nullptr;
+    }
+};
+BlockCount pictureBlocks;
+
+void* allocate(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (block && pictureBlocks.counting.load(std::memory_order_relaxed) && size >= pictureBlocks.atLeast
+        && ::gettid() == pictureBlocks.thread) {
+        ++pictureBlocks.count;
+        pictureBlocks.last = block;
+    }
+    return block;
+}
+
+} // namespace
+
+// Every form of operator new and delete that pairs with another goes to malloc and free, so that
+// memory checkers see matching pairs whichever forms a library mixes.
+void* operator new(std::size_t size)
+{
+    if (void* block = allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -118,6 +204,11 @@ struct DialogSeen {
     bool confirmOverwrite = false;
     QString defaultSuffix;
     QString title;
+    QString lookInLabel;
+    QString fileNameLabel;
+    QString fileTypeLabel;
+    QString acceptLabel;
+    QString rejectLabel;
     QString directory;
     QString initialFile;
     QWidget* parent = nullptr;
@@ -140,6 +231,11 @@ DialogSeen inspectDialog()
         seen.confirmOverwrite = !d.testOption(QFileDialog::DontConfirmOverwrite);
         seen.defaultSuffix = d.defaultSuffix();
         seen.title = d.windowTitle();
+        seen.lookInLabel = d.labelText(QFileDialog::LookIn);
+        seen.fileNameLabel = d.labelText(QFileDialog::FileName);
+        seen.fileTypeLabel = d.labelText(QFileDialog::FileType);
+        seen.acceptLabel = d.labelText(QFileDialog::Accept);
+        seen.rejectLabel = d.labelText(QFileDialog::Reject);
         seen.directory = d.directory().absolutePath();
         seen.initialFile = d.selectedFiles().value(0);
         seen.parent = d.parentWidget();
@@ -152,6 +248,57 @@ DialogSeen inspectDialog()
 }
 
 using Settings = std::map<int, QVariant>;
+
+// What stands between a save and the old file at its path.
+enum class Obstacle {
+    ReadOnlyFolder, // the folder may not be written by the user
+    FullDisk, // the file system takes no more than a few bytes
+    SyncFails, // the disk reports a failure when the new bytes are synced
+};
+
+// What is at the path that WriteToFile is given.
+enum class Target {
+    NewFile,
+    OldFile,
+    ParentIsFile,
+    Folder,
+    Fifo,
+    Device, // a device node, one like /dev/null
+    SecondName, // a file with a hard link beside it
+    Mode0640,
+    SymbolicLink, // a link to a file beside it
+    OtherOwner, // a file of another user's
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 void applySettings(const Settings& settings)
 {
@@ -168,6 +315,8 @@ void applySettings(const Settings& settings)
 } // namespace
 
 Q_DECLARE_METATYPE(Settings)
+Q_DECLARE_METATYPE(Obstacle)
+Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(std::optional<int>)
 
 class tst_Save : public QObject {
@@ -411,41 +560,162 @@ private slots:
         QCOMPARE(readFile(m_dir.filePath(saved)).left(2), QByteArray("BM"));
     }
 
-    void failedSaveKeepsTheOldFile_data()
+    void saveOverAnOldFile_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("folder without the right to write") << true;
-        QTest::newRow("write stopped part way") << false;
+        QTest::addColumn<Obstacle>("obstacle");
+        QTest::addColumn<bool>("kept"); // the old file is kept whole; otherwise it holds the picture
+        // The file itself may be written by anyone, the folder by nobody: no temporary file can be
+        // made beside it, so the file is emptied and written in place.
+        QTest::newRow("folder without the right to write: the file itself is written")
+            << Obstacle::ReadOnlyFolder << false;
+        QTest::newRow("write stopped part way: the old file kept") << Obstacle::FullDisk << true;
+        QTest::newRow("the disk sync fails: the old file kept") << Obstacle::SyncFails << true;
     }
-    void failedSaveKeepsTheOldFile()
+    void saveOverAnOldFile()
     {
-        QFETCH(bool, readOnlyFolder);
+        QFETCH(Obstacle, obstacle);
+        QFETCH(bool, kept);
         const QString folder = m_dir.filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/old.bmp");
         QVERIFY(writeFile(path, "old contents"));
+        const ino_t inode = inodeOf(path);
         QStringList prompts;
         answerDialog(path, QMessageBox::Yes, &prompts);
-        if (readOnlyFolder) {
-            // The file itself may be written by anyone, the folder by nobody: replacing the file
-            // needs a new file in the folder, and writing into the old one in place is not allowed.
+        switch (obstacle) {
+        case Obstacle::ReadOnlyFolder:
             // The group bits matter too: the file-system group id stays root's.
             QVERIFY(chmod(qPrintable(path), 0666) == 0);
             QVERIFY(chmod(qPrintable(m_dir.path()), 0755) == 0);
             QVERIFY(chmod(qPrintable(folder), 0555) == 0);
             unprivileged([] { SaveSignatureImage(); });
             QVERIFY(chmod(qPrintable(folder), 0755) == 0);
-        } else {
+            break;
+        case Obstacle::FullDisk:
             withFileSizeLimit(4096, [] { SaveSignatureImage(); });
+            break;
+        case Obstacle::SyncFails: {
+            testing::SyscallTrace trace({ QStringLiteral("fsync"), QStringLiteral("fdatasync") },
+                { QStringLiteral("-e"), QStringLiteral("inject=fsync,fdatasync:error=EIO") });
+            QVERIFY2(trace.isRunning(), "strace does not follow the test");
+            SaveSignatureImage();
+            QVERIFY(!trace.finish().isEmpty());
+            break;
+        }
         }
         QCOMPARE(prompts.size(), 1); // the overwrite prompt, answered Yes
         QVERIFY(prompts.first().contains(QStringLiteral("already exists")));
         QCOMPARE(dialogFileName(), rt::fromQt(path));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { QStringLiteral("old.bmp") });
+        if (!kept) {
+            QCOMPARE(readFile(path).size(), 324054);
+            QCOMPARE(inodeOf(path), inode);
+            return;
+        }
         QCOMPARE(readFile(path), QByteArray("old contents"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("old.bmp") });
         // The same save goes through once the obstacle is gone.
         SaveSignatureImage();
         QCOMPARE(readFile(path).size(), 324054);
+    }
+
+    // Every road of a save syncs the new bytes once, before the old file is replaced, and writes
+    // the picture from where PanelGetPicture made it, without a copy on the way. strace watches
+    // from outside: it sees what the kernel is asked, whoever asks.
+    void oneSyncAndNoCopyPerSave_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("a new file: through a temporary file") << "new" << false;
+        QTest::newRow("an old file: replaced through a temporary file") << "old" << false;
+        QTest::newRow("a file with a second name: written in place") << "second name" << true;
+        QTest::newRow("a folder that takes no new file: written in place") << "read-only folder" << true;
+    }
+    void oneSyncAndNoCopyPerSave()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, inPlace);
+        const QString folder = m_dir.filePath(QStringLiteral("traced"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/sig.bmp");
+        if (setup != QLatin1String("new"))
+            QVERIFY(writeFile(path, "old contents"));
+        if (setup == QLatin1String("second name"))
+            QVERIFY(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(folder + QStringLiteral("/other.bmp")).constData())
+                == 0);
+        if (setup == QLatin1String("read-only folder")) {
+            QVERIFY(chmod(qPrintable(path), 0666) == 0);
+            QVERIFY(chmod(qPrintable(m_dir.path()), 0755) == 0);
+            QVERIFY(chmod(qPrintable(folder), 0555) == 0);
+        }
+        // The first save gives the canvas its size; the traced one finds it made.
+        answerDialog(m_dir.filePath(QStringLiteral("first.bmp")));
+        SaveSignatureImage();
+        pictureBlocks.reset(324054);
+        answerDialog(path);
+        const auto answer = rt::seams::fileDialog;
+        rt::seams::fileDialog = [&](QFileDialog& dialog) {
+            const int result = answer(dialog);
+            pictureBlocks.counting = true;
+            return result;
+        };
+        testing::SyscallTrace trace(
+            { QStringLiteral("fsync"), QStringLiteral("fdatasync"), QStringLiteral("sync"), QStringLiteral("syncfs"),
+                QStringLiteral("sync_file_range"), QStringLiteral("msync"), QStringLiteral("write"),
+                QStringLiteral("rename"), QStringLiteral("renameat"), QStringLiteral("renameat2") },
+            { QStringLiteral("-e"), QStringLiteral("raw=write") });
+        QVERIFY2(trace.isRunning(), "strace does not follow the test");
+        testing::SyscallTrace::mark("save");
+        if (setup == QLatin1String("read-only folder"))
+            unprivileged([] { SaveSignatureImage(); });
+        else
+            SaveSignatureImage();
+        pictureBlocks.counting = false;
+        testing::SyscallTrace::mark("saved");
+        const QList<testing::SyscallLine> calls = trace.finish();
+        chmod(qPrintable(folder), 0755);
+        QCOMPARE(readFile(path).size(), 324054);
+
+        const QList<testing::SyscallLine> save = testing::SyscallTrace::between(calls, "save", "saved");
+        QVERIFY(!save.isEmpty());
+        const int self = int(::getpid());
+        const QStringList syncCalls { "fsync", "fdatasync", "sync", "syncfs", "sync_file_range", "msync" };
+        QList<int> syncs;
+        for (int i = 0; i < save.size(); ++i)
+            if (syncCalls.contains(save[i].name)
+                && (save[i].thread == self || save[i].descriptorPath().startsWith(folder)))
+                syncs << i;
+        QCOMPARE(syncs.size(), 1);
+        const testing::SyscallLine& sync = save[syncs.first()];
+        QCOMPARE(sync.result, QStringLiteral("0"));
+        const QString synced = sync.descriptorPath();
+        QList<int> renames;
+        for (int i = 0; i < save.size(); ++i)
+            if (save[i].name.startsWith(QLatin1String("rename")) && save[i].arguments.contains(folder))
+                renames << i;
+        if (inPlace) {
+            QCOMPARE(synced, path);
+            QCOMPARE(renames.size(), 0);
+        } else {
+            // A temporary file beside the old one, synced before it takes the old one's place.
+            QVERIFY2(synced.startsWith(folder + QStringLiteral("/.sig.bmp.")), qPrintable(synced));
+            QCOMPARE(renames.size(), 1);
+            QVERIFY(renames.first() > syncs.first());
+            QVERIFY(save[renames.first()].arguments.contains(QLatin1Char('"') + synced + QLatin1Char('"')));
+            QVERIFY(save[renames.first()].arguments.contains(QLatin1Char('"') + path + QLatin1Char('"')));
+        }
+        // From the dialog's answer to the file, one block of the picture's size is made, the
+        // picture itself, and the file's bytes are written straight from it.
+        QCOMPARE(pictureBlocks.count, 1);
+        // The writes are traced raw: "write(0xFD, 0xADDRESS, 0xSIZE)".
+        const QString descriptor
+            = QStringLiteral("0x") + QString::number(sync.arguments.section(QLatin1Char('<'), 0, 0).toInt(), 16);
+        QStringList sources;
+        for (const testing::SyscallLine& line : save)
+            if (line.name == QLatin1String("write") && line.arguments.section(QLatin1Char(','), 0, 0) == descriptor)
+                sources << line.arguments.section(QLatin1Char(','), 1, 1).trimmed();
+        QCOMPARE(sources, QStringList { QStringLiteral("0x") + QString::number(quintptr(pictureBlocks.last), 16) });
     }
 
     void missingPictureWritesNothing()
@@ -468,27 +738,80 @@ private slots:
 
     void writeToFile_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<Target>("target");
         QTest::addColumn<QList<QByteArray>>("sets");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QByteArray>("contents");
+        const QList<QByteArray> ab { "ab" };
         QTest::newRow("byte sets in order")
-            << "f.bin" << QList<QByteArray> { "ab", "", "cde" } << true << QByteArray("abcde");
-        QTest::newRow("no bytes at all") << "f.bin" << QList<QByteArray> { "" } << true << QByteArray("");
-        QTest::newRow("parent is a regular file")
-            << "plain/f.bin" << QList<QByteArray> { "ab" } << false << QByteArray();
-        QTest::newRow("a folder") << "folder" << QList<QByteArray> { "ab" } << false << QByteArray();
+            << Target::OldFile << QList<QByteArray> { "ab", "", "cde" } << true << QByteArray("abcde");
+        QTest::newRow("no bytes at all") << Target::OldFile << QList<QByteArray> { "" } << true << QByteArray("");
+        QTest::newRow("a new file") << Target::NewFile << ab << true << QByteArray("ab");
+        QTest::newRow("parent is a regular file") << Target::ParentIsFile << ab << false << QByteArray();
+        QTest::newRow("a folder") << Target::Folder << ab << false << QByteArray();
+        QTest::newRow("a FIFO, which nobody reads") << Target::Fifo << ab << false << QByteArray();
+        QTest::newRow("a device node") << Target::Device << ab << false << QByteArray();
+        QTest::newRow("a file with a second name: both names hold the new bytes")
+            << Target::SecondName << ab << true << QByteArray("ab");
+        QTest::newRow("a file of mode 0640 stays 0640") << Target::Mode0640 << ab << true << QByteArray("ab");
+        QTest::newRow("a symbolic link: the file it leads to is written")
+            << Target::SymbolicLink << ab << true << QByteArray("ab");
+        QTest::newRow("another user's file keeps its owner") << Target::OtherOwner << ab << true << QByteArray("ab");
     }
     void writeToFile()
     {
-        QFETCH(QString, name);
+        QFETCH(Target, target);
         QFETCH(QList<QByteArray>, sets);
         QFETCH(bool, result);
         QFETCH(QByteArray, contents);
+        if ((target == Target::Device || target == Target::OtherOwner) && geteuid() != 0)
+            QSKIP("needs root");
         QTemporaryDir dir;
+        auto at = [&](const char* name) { return QFile::encodeName(dir.filePath(QString::fromUtf8(name))); };
         QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), "plain"));
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("f.bin")), "old contents that are longer"));
+        const QByteArray old("old contents that are longer");
+        QStringList names { QStringLiteral("plain") };
+        QString name = QStringLiteral("f.bin");
+        switch (target) {
+        case Target::NewFile:
+            break;
+        case Target::ParentIsFile:
+            name = QStringLiteral("plain/f.bin");
+            break;
+        case Target::Folder:
+            name = QStringLiteral("folder");
+            QVERIFY(QDir(dir.path()).mkdir(name));
+            break;
+        case Target::Fifo:
+            name = QStringLiteral("fifo");
+            QVERIFY(::mkfifo(at("fifo").constData(), 0666) == 0);
+            break;
+        case Target::Device:
+            name = QStringLiteral("device");
+            QVERIFY(::mknod(at("device").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+            break;
+        case Target::SymbolicLink:
+            name = QStringLiteral("link");
+            QVERIFY(writeFile(dir.filePath(QStringLiteral("real")), old));
+            QVERIFY(::symlink("real", at("link").constData()) == 0);
+            names << QStringLiteral("real");
+            break;
+        default:
+            QVERIFY(writeFile(dir.filePath(name), old));
+        }
+        if (!name.contains(QLatin1Char('/')) && QFileInfo::exists(dir.filePath(name)))
+            names << name;
+        if (target == Target::SecondName) {
+            QVERIFY(::link(at("f.bin").constData(), at("other").constData()) == 0);
+            names << QStringLiteral("other");
+        }
+        if (target == Target::Mode0640)
+            QVERIFY(::chmod(at("f.bin").constData(), 0640) == 0);
+        if (target == Target::OtherOwner)
+            QVERIFY(::chown(at("f.bin").constData(), 65534, 65534) == 0);
+        struct stat before { };
+        ::lstat(at(qPrintable(name)).constData(), &before);
+
         std::vector<ByteSet> byteSets;
         for (const QByteArray& s : sets)
             byteSets.emplace_back(s.begin(), s.end());
@@ -501,8 +824,40 @@ private slots:
         QCOMPARE(ok, result);
         if (result)
             QCOMPARE(readFile(dir.filePath(name)), contents);
+        struct stat after { };
+        ::lstat(at(qPrintable(name)).constData(), &after);
+        if (!result && before.st_mode != 0) {
+            // Left as it was: the same kind of entry, the same node.
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_ino, before.st_ino);
+        }
+        switch (target) {
+        case Target::SecondName:
+            QCOMPARE(readFile(dir.filePath(QStringLiteral("other"))), contents);
+            QCOMPARE(after.st_ino, before.st_ino);
+            break;
+        case Target::Mode0640:
+            QCOMPARE(after.st_mode & 07777, mode_t(0640));
+            break;
+        case Target::SymbolicLink:
+            QVERIFY(S_ISLNK(after.st_mode));
+            QCOMPARE(readFile(dir.filePath(QStringLiteral("real"))), contents);
+            break;
+        case Target::OtherOwner:
+            QCOMPARE(after.st_uid, uid_t(65534));
+            QCOMPARE(after.st_gid, gid_t(65534));
+            break;
+        default:
+            break;
+        }
         QCOMPARE(readFile(dir.filePath(QStringLiteral("plain"))), QByteArray("plain"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
+        // Nothing else is left in the folder, no temporary file either.
+        if (result && target == Target::NewFile)
+            names << name;
+        names.sort();
+        QCOMPARE(QDir(dir.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+            names);
     }
 
     void emptyPathTouchesNothing()
@@ -799,6 +1154,104 @@ private slots:
         applySettings({ { DialogFileName, QString(name + QStringLiteral("签名")) } });
         seen = inspectDialog();
         QCOMPARE(seen.initialFile, name + QStringLiteral(".bmp"));
+    }
+
+    void initialFolder_data()
+    {
+        QTest::addColumn<QString>("pictures"); // the user's pictures folder that exists, in the home folder
+        QTest::addColumn<bool>("listed"); // named by the desktop's user-dirs.dirs
+        QTest::addColumn<Settings>("settings"); // "~" stands for the home folder
+        QTest::addColumn<QString>("folder"); // the folder the dialog shows
+        QTest::addColumn<QString>("file"); // the initial file, when there is one
+        QTest::newRow("nothing chosen yet: the pictures folder")
+            << "Pictures" << false << Settings {} << "~/Pictures" << QString();
+        QTest::newRow("nothing chosen yet, no pictures folder: the home folder")
+            << QString() << false << Settings {} << "~" << QString();
+        QTest::newRow("the desktop's own pictures folder") << "图片" << true << Settings {} << "~/图片" << QString();
+        QTest::newRow("a name without a folder: in the pictures folder")
+            << "Pictures" << false << Settings { { DialogFileName, QString("sig.bmp") } } << "~/Pictures"
+            << "~/Pictures/sig.bmp";
+        QTest::newRow("an initial folder is kept")
+            << "Pictures" << false << Settings { { DialogInitialFolder, QString("~/other") } } << "~/other"
+            << QString();
+        QTest::newRow("the path chosen last: its folder")
+            << "Pictures" << false << Settings { { DialogFileName, QString("~/other/sig.bmp") } } << "~/other"
+            << "~/other/sig.bmp";
+        // Qt would cut the path into a name below the folder shown.
+        QTest::newRow("the path chosen last, its folder gone: kept whole")
+            << "Pictures" << false << Settings { { DialogFileName, QString("~/gone/deeper/sig.bmp") } } << "~"
+            << "~/gone/deeper/sig.bmp";
+    }
+    void initialFolder()
+    {
+        QFETCH(QString, pictures);
+        QFETCH(bool, listed);
+        QFETCH(Settings, settings);
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        QTemporaryDir homeDir;
+        const QString home = homeDir.path();
+        auto inHome = [&](QString path) { return path.replace(QLatin1Char('~'), home); };
+        const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
+        const ScopedEnvironment configVariable("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        QVERIFY(QDir(home).mkpath(QStringLiteral(".config")));
+        QVERIFY(QDir(home).mkpath(QStringLiteral("other")));
+        if (!pictures.isEmpty())
+            QVERIFY(QDir(home).mkpath(pictures));
+        if (listed)
+            QVERIFY(writeFile(home + QStringLiteral("/.config/user-dirs.dirs"),
+                QByteArray("XDG_PICTURES_DIR=\"$HOME/") + pictures.toUtf8() + "\"\n"));
+        for (auto& [number, value] : settings)
+            if (value.typeId() == QMetaType::QString)
+                value = inHome(value.toString());
+        applySettings(settings);
+        const DialogSeen seen = inspectDialog();
+        QCOMPARE(seen.directory, inHome(folder));
+        if (!file.isEmpty())
+            QCOMPARE(seen.initialFile, inHome(file));
+    }
+
+    // Qt's own texts in the dialog and its replace prompt follow the user's locale (the test runs
+    // again under LANG=zh_CN.UTF-8); the program's own warnings are Chinese in every locale.
+    void dialogTextsFollowTheLocale()
+    {
+        QTranslator qt;
+        const bool translated = qt.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        const bool chinese = QLocale::system().language() == QLocale::Chinese;
+        if (chinese)
+            QVERIFY2(translated, "Qt's Chinese translation is not installed");
+        auto expected = [&](const char* context, const char* source) {
+            const QString text = translated ? qt.translate(context, source) : QString();
+            return text.isEmpty() ? QString::fromUtf8(source) : text;
+        };
+        const DialogSeen seen = inspectDialog();
+        QCOMPARE(seen.title, expected("QFileDialog", "Save As"));
+        QCOMPARE(seen.acceptLabel, expected("QFileDialog", "&Save"));
+        QCOMPARE(seen.rejectLabel, expected("QPlatformTheme", "Cancel"));
+        QCOMPARE(seen.lookInLabel, expected("QFileDialog", "Look in:"));
+        QCOMPARE(seen.fileNameLabel, expected("QFileDialog", "File &name:"));
+        QCOMPARE(seen.fileTypeLabel, expected("QFileDialog", "Files of type:"));
+        if (chinese) {
+            QCOMPARE(seen.title, QStringLiteral("另存为"));
+            QCOMPARE(seen.acceptLabel, QStringLiteral("保存(&S)"));
+        }
+
+        QStringList prompts;
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("existing.bmp")), "x"));
+        answerDialog(m_dir.filePath(QStringLiteral("existing.bmp")), QMessageBox::No, &prompts);
+        QVERIFY(!DialogOpen(kDialog));
+        QCOMPARE(prompts,
+            QStringList {
+                expected("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg("existing.bmp") });
+
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.bmp"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0);
+        answerDialog(fifo, QMessageBox::Yes, &prompts);
+        QVERIFY(!DialogOpen(kDialog));
+        QCOMPARE(
+            prompts, QStringList { fifo + QStringLiteral("\n不是普通文件，不能保存到这里。\n请另选一个文件名。") });
+        QFile::remove(fifo);
     }
 
     void confirmationChecks_data()

@@ -9,12 +9,15 @@
 #include "runtime/windows/loader.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
-#include <QDir>
-#include <QEventLoop>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -31,6 +34,22 @@ void startSupportLibraries()
         return;
     g_librariesStarted = true;
     installSystemFaceSubstitutes();
+}
+
+// Qt's own dialogs and prompts (the Save As dialog, its replace prompt) speak the user's language,
+// as the desktop's own do; the program's texts are its own and need no translation.
+void installQtTranslation()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void endSupportLibraries()
@@ -82,6 +101,7 @@ void RuntimeStartup()
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The program ends when its last loaded window is destroyed, not when Qt sees no window shown.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    installQtTranslation();
     startSupportLibraries();
     std::string why;
     const ProgramDescription& program = seams::program ? *seams::program : TheProgram();

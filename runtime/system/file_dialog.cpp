@@ -5,14 +5,17 @@
 #include "runtime/seams.h"
 #include "runtime/system/dialog_filter.h"
 #include "runtime/system/encoding.h"
+#include "runtime/system/file_access.h"
 #include "runtime/units/basic_units.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <vector>
 
@@ -49,8 +52,15 @@ QString qtNameFilter(const FilterPair& pair)
     return pair.description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-// Qt's file dialog accepts a file in a folder that does not exist and never asks before creating
-// a file; the two checks that the common dialog's options ask for are made here, before Qt's own.
+// The program's own warnings in a Save As dialog; each names the path that was refused.
+constexpr const char* NotAFile = "%1\n不是普通文件，不能保存到这里。\n请另选一个文件名。";
+constexpr const char* FileNotWritable = "%1\n你没有写入此文件的权限。\n请另选一个文件名。";
+constexpr const char* FolderNotWritable = "%1\n你没有在此文件夹中新建文件的权限。\n请另选一个文件夹。";
+
+// Qt's file dialog accepts a file in a folder that does not exist, never asks before creating a
+// file, and takes any path to save to; the checks that the common dialog's options ask for, and
+// the refusal of a path that cannot be saved to, are made here, before Qt's own. A refusal warns
+// and leaves the dialog open, so that the user can choose again.
 class CommonFileDialog : public QFileDialog {
 public:
     CommonFileDialog(QWidget* parent, bool pathMustExist, bool createPrompt)
@@ -67,8 +77,11 @@ public:
             QFileDialog::accept();
             return;
         }
+        const bool save = acceptMode() == QFileDialog::AcceptSave;
+        if (save && openTypedFolder())
+            return;
         const QFileInfo info(files.first());
-        // A folder typed as the name is entered by Qt's accept().
+        // A folder chosen in the list, or named with the default extension, is entered by Qt's accept().
         if (!info.isDir()) {
             if (m_pathMustExist && !QFileInfo(info.absolutePath()).isDir()) {
                 QMessageBox::warning(this, windowTitle(),
@@ -78,6 +91,8 @@ public:
                         .arg(QDir::toNativeSeparators(info.absolutePath())));
                 return;
             }
+            if (save && !maySaveTo(info))
+                return;
             // Qt's accept() refuses a missing file itself when the file must exist.
             if (m_createPrompt && !info.exists() && fileMode() != QFileDialog::ExistingFile) {
                 const auto answer = QMessageBox::question(this, windowTitle(),
@@ -92,9 +107,67 @@ public:
     }
 
 private:
+    // A name that names a folder as it was typed, before Qt adds the default extension, opens that
+    // folder, as a file dialog does for a folder's name. Qt would save "NAME.bmp" beside the folder
+    // when the name is given relative to the folder shown, and enter it when the whole path is typed.
+    bool openTypedFolder()
+    {
+        const QString suffix = defaultSuffix();
+        setDefaultSuffix(QString());
+        const QStringList typed = selectedFiles();
+        setDefaultSuffix(suffix);
+        if (typed.isEmpty() || pathKind(typed.first()) != PathKind::Folder)
+            return false;
+        setDirectory(typed.first());
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->clear();
+        return true;
+    }
+
+    // A path can be saved to when it names a regular file that the user may write, or a new name in
+    // a folder where the user may make files. A folder that does not exist is left to the option
+    // that checks for it.
+    bool maySaveTo(const QFileInfo& info)
+    {
+        const QString path = info.absoluteFilePath();
+        switch (pathKind(path)) {
+        case PathKind::File:
+            return mayWriteFile(path) || refuse(FileNotWritable, path);
+        case PathKind::Missing:
+            return !QFileInfo(info.absolutePath()).isDir() || mayCreateIn(info.absolutePath())
+                || refuse(FolderNotWritable, info.absolutePath());
+        case PathKind::Folder:
+            return true;
+        case PathKind::Other:
+            break;
+        }
+        return refuse(NotAFile, path);
+    }
+
+    bool refuse(const char* text, const QString& path)
+    {
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(text).arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+
     bool m_pathMustExist;
     bool m_createPrompt;
 };
+
+QString nearestFolder(QString path)
+{
+    while (!QFileInfo(path).isDir() && !QDir(path).isRoot())
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
+// Until a file has been chosen, the dialog opens in the user's folder for pictures, or at home
+// when there is none: never in the program's own folder, the working folder.
+QString userPictureFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
 
 // Every file dialog runs here, so that a test can answer it instead of the user.
 int runFileDialog(QFileDialog& dialog)
@@ -130,11 +203,21 @@ void configure(QFileDialog& dialog, const CommonDlgUnit& unit)
 
     if (const QString suffix = text(DefaultExtension); !suffix.isEmpty())
         dialog.setDefaultSuffix(suffix);
-    if (const QString folder = text(InitialFolder); !folder.isEmpty())
+    const QString folder = text(InitialFolder);
+    const QString name = text(FileName);
+    if (!folder.isEmpty())
         dialog.setDirectory(folder);
+    else if (!QDir::isAbsolutePath(name))
+        dialog.setDirectory(userPictureFolder());
     // A file name with a folder in it opens the dialog in that folder, whatever the initial folder says.
-    if (const QString name = text(FileName); !name.isEmpty())
-        dialog.selectFile(cp936Truncate(name, MaxPathBytes));
+    if (!name.isEmpty()) {
+        const QString initial = cp936Truncate(name, MaxPathBytes);
+        // Qt keeps a path whole only below the folder shown; for a file in a folder that does not
+        // exist, the nearest folder above it that does is shown.
+        if (QDir::isAbsolutePath(initial))
+            dialog.setDirectory(nearestFolder(QFileInfo(initial).absolutePath()));
+        dialog.selectFile(initial);
+    }
 }
 
 } // namespace

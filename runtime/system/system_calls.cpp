@@ -5,30 +5,12 @@
 #include "runtime/errors/fatal.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
+#include "runtime/system/file_writer.h"
 
 #include <QDesktopServices>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cmath>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-namespace {
-
-bool syncToDisk(QSaveFile& file)
-{
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
-}
-
-} // namespace
 
 double Remainder(double a, std::initializer_list<double> divisors)
 {
@@ -41,29 +23,11 @@ double Remainder(double a, std::initializer_list<double> divisors)
     return a;
 }
 
-bool WriteToFile(const Text& path, std::initializer_list<ByteSet> contents)
+bool WriteToFile(const Text& path, std::initializer_list<ByteView> contents)
 {
     if (path.empty())
         return false;
-    // The new bytes go to a temporary file that replaces the old one only once it is complete,
-    // so a failed write leaves an existing file as it was.
-    QSaveFile file(rt::toQt(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const ByteSet& bytes : contents) {
-        if (bytes.empty())
-            continue;
-        if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    // QSaveFile ignores a failed sync; the old file is replaced only once the new bytes are on disk.
-    if (!file.flush() || !syncToDisk(file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return rt::writeWholeFile(rt::toQt(path), contents);
 }
 
 void OpenWebAddress(const Text& address)

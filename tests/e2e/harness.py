@@ -26,7 +26,9 @@ WM_DELETE_WINDOW); openbox's Alt+F4 binding driven by xdotool now and then loses
 
 Session starts Xvfb (on a free display chosen by Xvfb itself), openbox and the binary with a clean HOME
 and XDG folders in a temporary directory, and ends every process it started on leaving the ``with``
-block, also when a check raised. Unit places come from the window templates: ``unit_rect("main",
+block, also when a check raised. With ``unprivileged=True`` the program runs as a user of its own
+(nobody, through setpriv, when the tests run as root, for whom permission bits stop nothing), whose
+HOME is the session's; ``s.user`` holds its (uid, gid) and ``s.give(path)`` hands a path to it. Unit places come from the window templates: ``unit_rect("main",
 "按钮1")`` gives a unit's rectangle in client coordinates. Artefacts go to $MOJI_E2E_ARTIFACTS/<scenario>
 (CTest sets it), else to tests/e2e/artifacts/<scenario> beside the binary.
 """
@@ -335,11 +337,14 @@ def start_xvfb(log, timeout=20.0):
 class OpenerStandIn:
     """A stand-in for the desktop's URL opener, first on PATH: Qt runs xdg-open when no desktop
     portal is there. It only writes down what it was given. Use as a context manager; pass
-    ``extra_env`` to a Session and read ``opened()``."""
+    ``extra_env`` to a Session and read ``opened()``. An unprivileged program may run it too."""
 
     def __enter__(self):
         self.folder = tempfile.mkdtemp(prefix="moji-opener-")
+        os.chmod(self.folder, 0o755)
         self.record = os.path.join(self.folder, "opened.txt")
+        open(self.record, "w").close()
+        os.chmod(self.record, 0o666)
         script = os.path.join(self.folder, "xdg-open")
         with open(script, "w") as f:
             f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.record}"\n')
@@ -359,19 +364,27 @@ class OpenerStandIn:
             return f.read().splitlines()
 
 
+# The user an unprivileged program runs as when the tests run as root: nobody, in nogroup.
+UNPRIVILEGED_USER = (65534, 65534)
+
+
 class Session:
     """One X display with openbox and the program; a context manager that always cleans up."""
 
-    def __init__(self, binary, scenario, start_program=True, extra_env=None):
+    def __init__(self, binary, scenario, start_program=True, extra_env=None, unprivileged=False):
         self.binary = os.path.abspath(binary)
         self.scenario = scenario
         self.artifacts = os.path.join(artifacts_root(binary), scenario)
         self.start_program = start_program
-        self.extra_env = extra_env or {}
+        self.extra_env = dict(extra_env or {})
+        self.unprivileged = unprivileged
+        self.user = (os.getuid(), os.getgid())
         self.xvfb = self.wm = self.app = None
         self.display = None
         self.home = None
         self.exit_code = None
+        self._private = None  # what the session made for the unprivileged user outside its HOME
+        self._reports = {}  # sanitizer report prefix -> the prefix the unprivileged program writes to
 
     # -- lifecycle
 
@@ -390,17 +403,88 @@ class Session:
     def _start(self):
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts, exist_ok=True)
+        if self.unprivileged and os.geteuid() == 0:
+            self.user = UNPRIVILEGED_USER
         self.home = tempfile.mkdtemp(prefix="moji-e2e-")
         for sub in ("config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.home, sub), mode=0o700)
+        self.give(self.home)
         self._xlog = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
         self.xvfb, self.display = start_xvfb(self._xlog)
         self._wmlog = open(os.path.join(self.artifacts, "openbox.log"), "wb")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=self._wmlog,
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.tool_env(), stdout=self._wmlog,
                                    stderr=self._wmlog, start_new_session=True)
         wait_until(self._wm_ready, timeout=20, what="openbox to manage the screen")
+        if self.user != (os.getuid(), os.getgid()):
+            self._prepare_user()
         if self.start_program:
             self.launch()
+
+    # -- the unprivileged user
+
+    def as_user(self, cmd):
+        """The command line that runs cmd as the session's user (cmd itself when that is the caller)."""
+        if self.user == (os.getuid(), os.getgid()):
+            return list(cmd)
+        uid, gid = self.user
+        return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--", *cmd]
+
+    def give(self, path):
+        """Hands a file or a folder, with everything in it, to the session's user."""
+        if self.user == (os.getuid(), os.getgid()):
+            return path
+        uid, gid = self.user
+        os.chown(path, uid, gid)
+        for folder, dirs, files in os.walk(path):
+            for name in dirs + files:
+                os.lchown(os.path.join(folder, name), uid, gid)
+        return path
+
+    def _user_can(self, *cmd):
+        return subprocess.run(self.as_user(cmd), env=self.tool_env(), capture_output=True, timeout=15).returncode == 0
+
+    def _prepare_user(self):
+        """Makes sure the user reaches the display and the binary, and that sanitizer reports of its
+        program reach the folders that the caller named."""
+        self._private = tempfile.mkdtemp(prefix="moji-e2e-user-")
+        os.chmod(self._private, 0o755)
+        # Xvfb runs without access control; its socket must still be open to the user.
+        if not self._user_can("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+            raise HarnessError(f"user {self.user[0]} cannot reach the display {self.display}")
+        # A build tree inside a folder that only its owner may enter (such as /root) is out of the
+        # user's reach; the binary needs nothing beside it, so a copy is run instead.
+        if not self._user_can("test", "-x", self.binary):
+            copy = os.path.join(self._private, os.path.basename(self.binary))
+            shutil.copy2(self.binary, copy)
+            os.chmod(copy, 0o755)
+            self.binary = copy
+            if not self._user_can("test", "-x", self.binary):
+                raise HarnessError(f"user {self.user[0]} cannot run the program")
+        reports = os.path.join(self._private, "reports")
+        os.makedirs(reports)
+        self.give(reports)
+        for name in SANITIZER_VARIABLES:
+            value = os.environ.get(name)
+            if not value or "log_path=" not in value:
+                continue
+            options = []
+            for option in value.split(":"):
+                if option.startswith("log_path="):
+                    wanted = option[len("log_path="):]
+                    mine = os.path.join(reports, os.path.basename(wanted))
+                    self._reports[wanted] = mine
+                    option = "log_path=" + mine
+                options.append(option)
+            self.extra_env.setdefault(name, ":".join(options))
+
+    def _collect_reports(self):
+        """Sanitizer reports that the user's program wrote go where the caller asked for them."""
+        for wanted, mine in self._reports.items():
+            folder = os.path.dirname(mine)
+            for name in os.listdir(folder) if os.path.isdir(folder) else []:
+                if name.startswith(os.path.basename(mine)):
+                    shutil.copy(os.path.join(folder, name), os.path.join(os.path.dirname(wanted),
+                                                                         os.path.basename(wanted) + name[len(os.path.basename(mine)):]))
 
     def env(self, **overrides):
         """A clean environment for a process on this display: no inherited session, a fresh HOME."""
@@ -422,11 +506,16 @@ class Session:
         env.update(overrides)
         return {k: v for k, v in env.items() if v is not None}
 
+    def tool_env(self):
+        """The environment of the window manager and the X tools: the program's, in a locale that every
+        machine has, whatever locale the program is given."""
+        return self.env(LC_ALL="C.UTF-8")
+
     def launch(self, args=()):
-        """Starts the program; its stdout and stderr go to the artefact folder."""
+        """Starts the program, as the session's user; its stdout and stderr go to the artefact folder."""
         self._applog = open(os.path.join(self.artifacts, "program.log"), "wb")
-        self.app = subprocess.Popen([self.binary, *args], env=self.env(), cwd=self.home, stdout=self._applog,
-                                    stderr=subprocess.STDOUT, start_new_session=True)
+        self.app = subprocess.Popen(self.as_user([self.binary, *args]), env=self.env(), cwd=self.home,
+                                    stdout=self._applog, stderr=subprocess.STDOUT, start_new_session=True)
         return self.app
 
     def close(self):
@@ -440,9 +529,14 @@ class Session:
             f = getattr(self, name, None)
             if f:
                 f.close()
-        if self.home:
-            shutil.rmtree(self.home, ignore_errors=True)
-            self.home = None
+        try:
+            self._collect_reports()
+        except Exception:
+            traceback.print_exc()
+        for folder in (self.home, self._private):
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
+        self.home = self._private = None
 
     def wait_exit(self, timeout=15.0):
         """The program's exit code; kills it and raises when it does not end in time."""
@@ -467,7 +561,7 @@ class Session:
 
     def run(self, *cmd, timeout=15.0, check=True):
         """Runs an X tool on this display; returns its stdout as text."""
-        r = subprocess.run(cmd, env=self.env(), capture_output=True, timeout=timeout)
+        r = subprocess.run(cmd, env=self.tool_env(), capture_output=True, timeout=timeout)
         if check and r.returncode != 0:
             raise HarnessError(f"{' '.join(cmd)} failed ({r.returncode}): {r.stderr.decode(errors='replace').strip()}")
         return r.stdout.decode("utf-8", "replace")
@@ -617,7 +711,7 @@ class Session:
 
     def capture(self, win, rect=None):
         """The window's client area (or a client-relative rectangle of it) as an Image."""
-        blob = subprocess.run(["import", "-silent", "-window", str(win), "-depth", "8", "ppm:-"], env=self.env(),
+        blob = subprocess.run(["import", "-silent", "-window", str(win), "-depth", "8", "ppm:-"], env=self.tool_env(),
                               capture_output=True, timeout=15).stdout
         if not blob:
             raise HarnessError(f"could not capture window {win}")

@@ -1,9 +1,14 @@
 """Saving the picture on a real X server: "保存图片" opens the Save As dialog, a name typed without an
 extension is saved as NAME.bmp holding the six panels as the screen shows them, and a second save over
-the same file asks before replacing it and then replaces it whole."""
+the same file asks before replacing it and then replaces it whole; a file with a second name is written
+in place, so both names hold the new picture, and keeps its permission bits. A device node is refused
+in the dialog and stays what it was, and the program goes on saving.
+
+The same dialog as an unprivileged user: test_save_user.py; on a Chinese desktop: test_save_locale.py."""
 
 import os
 import shutil
+import stat
 import struct
 import sys
 import tempfile
@@ -68,6 +73,11 @@ def check_file(path, shot):
     return "360 x 300, every pixel as on the screen"
 
 
+def whole_and_new(path, old_bytes):
+    data = open(path, "rb").read()
+    return len(data) == 324054 and data != old_bytes
+
+
 def settle_blinking(s, win, quiet=0.6):
     """Waits until the window's pixels stop changing but for a blinking text cursor (a few pixels)."""
     state = {"last": None, "since": 0.0}
@@ -83,15 +93,51 @@ def settle_blinking(s, win, quiet=0.6):
     s.wait_until(still, timeout=15, what="the dialog to settle")
 
 
-def dialogs(s, known=()):
-    return [w for w in s.find_windows(DIALOG_TITLE) if w not in known]
+def dialogs(s, known=(), title=DIALOG_TITLE):
+    return [w for w in s.find_windows(title) if w not in known]
 
 
-def open_save_dialog(s, win):
+def open_save_dialog(s, win, title=DIALOG_TITLE):
     s.click(win, *centre(SAVE_BUTTON))
-    dialog = s.wait_until(lambda: (dialogs(s) or [None])[0], timeout=20, what="the Save As dialog")
+    dialog = s.wait_until(lambda: (dialogs(s, title=title) or [None])[0], timeout=20, what="the Save As dialog")
     settle_blinking(s, dialog)
     return dialog
+
+
+def type_path(s, dialog, path):
+    """Replaces whatever the name box holds with the path, as typed keys."""
+    s.key(dialog, "ctrl+a")
+    s.type_text(dialog, path)
+
+
+def refused(s, dialog, path, screenshot, title=DIALOG_TITLE):
+    """Types the path and Enter: the dialog must answer with a warning of its own and stay open once the
+    warning is closed. Returns a description of what was seen."""
+    type_path(s, dialog, path)
+    s.key(dialog, "Return")
+    warning = s.wait_until(lambda: (dialogs(s, known=[dialog], title=title) or [None])[0], timeout=20,
+                           what="the dialog's warning")
+    settle_blinking(s, warning)
+    s.save(s.capture(warning), screenshot)
+    s.key(warning, "Return")
+    s.wait_until(lambda: dialogs(s, title=title) == [dialog], what="the warning to close")
+    time.sleep(0.3)
+    expect_equal(dialogs(s, title=title), [dialog], "the dialog after the warning")
+    return f"warned (see {screenshot}); the dialog stays open"
+
+
+def node_kept(path, before):
+    """The node at the path is the one that was made: same kind, device number and inode."""
+    after = os.lstat(path)
+    expect_equal((stat.S_IFMT(after.st_mode), after.st_rdev, after.st_ino),
+                 (stat.S_IFMT(before.st_mode), before.st_rdev, before.st_ino), "the node")
+    return "left as it was"
+
+
+def cancel(s, dialog, title=DIALOG_TITLE):
+    s.key(dialog, "Escape")
+    s.wait_until(lambda: not dialogs(s, title=title), what="the dialog to close")
+    return "closed"
 
 
 def main(binary):
@@ -121,13 +167,18 @@ def main(binary):
             results.check("the file holds the panels", lambda: check_file(target, shot))
             results.check("nothing else is written", lambda: expect_equal(os.listdir(folder), [NAME + ".bmp"]))
 
-            # Draw the panels anew in the other colours, then save over the same file.
+            # Draw the panels anew in the other colours, then save over the same file, which has a
+            # second name and permission bits of its own by now.
             s.click(win, *centre(INVERT_BOX))
             s.click(win, *centre(PREVIEW_BUTTON))
             s.wait_until(lambda: s.capture(win).crop(PANEL_RECTS[0]) != shot.crop(PANEL_RECTS[0]), what="new panels")
             s.wait_settled(win, ignore=EDIT_INTERIORS)
             second = s.capture(win)
             old_bytes = open(target, "rb").read()
+            other_name = os.path.join(folder, "second name.bmp")
+            os.link(target, other_name)
+            os.chmod(target, 0o640)
+            inode = os.stat(target).st_ino
 
             dialog = open_save_dialog(s, win)
             s.save(s.capture(dialog), "dialog_again.png")
@@ -140,9 +191,33 @@ def main(binary):
             results.check("the file is untouched while the prompt is open",
                           lambda: expect_equal(open(target, "rb").read() == old_bytes, True))
             s.key(prompt, "alt+y")
+            # Written in place, the file is empty for a moment before the new picture is in it.
             results.check("Yes replaces the file", lambda: s.wait_until(
-                lambda: not dialogs(s) and open(target, "rb").read() != old_bytes, what="the replaced file") and "replaced")
+                lambda: not dialogs(s) and whole_and_new(target, old_bytes), what="the replaced file") and "replaced")
             results.check("the replaced file holds the new panels", lambda: check_file(target, second))
+            results.check("its second name holds them too", lambda: check_file(other_name, second))
+            results.check("it is still one file of mode 0640", lambda: expect_equal(
+                (os.stat(target).st_ino, os.stat(target).st_nlink, stat.S_IMODE(os.stat(target).st_mode)),
+                (inode, 2, 0o640)))
+
+            # A device node, such as /dev/null, is refused in the dialog and stays what it was.
+            if os.geteuid() == 0:
+                device = os.path.join(folder, "device.bmp")
+                os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+                made = os.lstat(device)
+                dialog = open_save_dialog(s, win)
+                results.check("a device node is refused", lambda: refused(s, dialog, device, "refused_device.png"))
+                results.check("the device node is kept", lambda: node_kept(device, made))
+                results.check("the dialog is cancelled", lambda: cancel(s, dialog))
+
+            # The program goes on: a save to a new name works.
+            dialog = open_save_dialog(s, win)
+            after = os.path.join(folder, "after")
+            type_path(s, dialog, after)
+            s.key(dialog, "Return")
+            results.check("the next save works", lambda: s.wait_until(
+                lambda: not dialogs(s) and os.path.exists(after + ".bmp") and os.path.getsize(after + ".bmp") == 324054,
+                what=after + ".bmp") and after + ".bmp")
 
             s.key(win, "Escape")
             results.check("Esc ends with 0", lambda: expect_equal(s.wait_exit(), 0))

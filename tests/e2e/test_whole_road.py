@@ -1,17 +1,18 @@
-"""The whole road as a user walks it, on the real binary under openbox: type a Chinese and an English
-name, preview, clear 反色, preview again, save through the real Save As dialog, open and close the about
-and font-download windows, press a download button, and close the main window with its close button.
-The panels captured from the screen must equal the panels in the saved bitmap, pixel for pixel."""
+"""The whole road as a new user walks it, on the real binary under openbox, as an ordinary user with a
+HOME of its own: type a Chinese and an English name, preview, clear 反色, preview again, save through the
+real Save As dialog by typing a bare name, open and close the about and font-download windows, press a
+download button, and close the main window with its close button. The picture lands in the user's home
+folder (there is no pictures folder), its panels equal the panels captured from the screen pixel for
+pixel, and nothing else is left in HOME."""
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import expect, expect_equal  # noqa: E402
 from test_render import EDIT_INTERIORS, type_name  # noqa: E402
+from test_faults import tree  # noqa: E402
 from test_save import PANEL_RECTS, check_file, dialogs, open_save_dialog  # noqa: E402
 from test_windows import ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centre_of, wait_gone  # noqa: E402
 
@@ -30,7 +31,9 @@ def same_panels(shot, reference):
     return "all six unchanged"
 
 
-def run_road(s, results, folder, opener):
+def run_road(s, results, opener):
+    before = tree(s.home)
+    s.launch()
     main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
     first = s.capture(main)
     s.save(first, "1_start.png")
@@ -59,10 +62,10 @@ def run_road(s, results, folder, opener):
 
     dialog = open_save_dialog(s, main)
     s.save(s.capture(dialog), "5_save_dialog.png")
-    s.type_text(dialog, os.path.join(folder, "road"))
+    s.type_text(dialog, "road")
     s.key(dialog, "Return")
-    target = os.path.join(folder, "road.bmp")
-    results.check("the save writes road.bmp", lambda: s.wait_until(
+    target = os.path.join(s.home, "road.bmp")
+    results.check("the save writes road.bmp at home", lambda: s.wait_until(
         lambda: not dialogs(s) and os.path.exists(target) and os.path.getsize(target) == 324054, what=target) and target)
     results.check("the file holds what the screen shows", lambda: check_file(target, plain))
 
@@ -85,19 +88,17 @@ def run_road(s, results, folder, opener):
     results.check("the panels are kept", lambda: same_panels(s.capture(main), plain))
     s.click_close_button(main)
     results.check("the close button ends with 0", lambda: expect_equal(s.wait_exit(), 0))
-    results.check("only the saved file was written",
-                  lambda: expect_equal(os.listdir(folder), ["road.bmp"], "files in the folder"))
+    harness.wait_until(lambda: not harness.group_alive(s.app), timeout=15, what="the helper processes to end")
+    results.check("only the saved file was written", lambda: expect_equal(
+        [p for p in tree(s.home) if p not in before], ["road.bmp"], "new in HOME"))
 
 
 def main(binary):
     results = harness.Results(SCENARIO)
-    folder = tempfile.mkdtemp(prefix="moji-road-")
-    try:
-        with harness.OpenerStandIn() as opener:
-            with harness.Session(binary, SCENARIO, extra_env=opener.extra_env) as s:
-                run_road(s, results, folder, opener)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    with harness.OpenerStandIn() as opener:
+        with harness.Session(binary, SCENARIO, start_program=False, extra_env=opener.extra_env,
+                             unprivileged=True) as s:
+            run_road(s, results, opener)
     return results.finish()
 
 
