@@ -616,6 +616,31 @@ private slots:
         QVERIFY(script.run());
     }
 
+    void minimiseUndoneWithoutMinBox_data()
+    {
+        QTest::addColumn<WindowId>("window");
+        QTest::addColumn<bool>("staysMinimised");
+        QTest::newRow("MainWindow, min box on") << ids::MainWindow << true;
+        QTest::newRow("AboutWindow, min box off") << ids::AboutWindow << false;
+        QTest::newRow("FontWindow, min box off") << ids::FontWindow << false;
+    }
+    void minimiseUndoneWithoutMinBox()
+    {
+        QFETCH(WindowId, window);
+        QFETCH(bool, staysMinimised);
+        QVERIFY(rt::loadWindow(window, false, false));
+        QPointer<rt::FormWindow> w = windowOf(window);
+        QTRY_VERIFY(w->isVisible());
+        w->showMinimized();
+        if (staysMinimised) {
+            QTest::qWait(200);
+            QVERIFY(w->isMinimized());
+            w->showNormal();
+        }
+        QTRY_VERIFY(!w->isMinimized());
+        QVERIFY(w->isVisible());
+    }
+
     void quitRequestEndsTheNestedLoop()
     {
         bool result = false;

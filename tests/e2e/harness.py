@@ -24,9 +24,10 @@ A scenario is a small script that the CTest registration runs as
 To close a window as a user does, use ``s.click_close_button(win)`` (the window manager then sends
 WM_DELETE_WINDOW); openbox's Alt+F4 binding driven by xdotool now and then loses the key press.
 
-Session starts Xvfb (on a free display chosen by Xvfb itself), openbox and the binary with a clean HOME
-and XDG folders in a temporary directory, and ends every process it started on leaving the ``with``
-block, also when a check raised. Unit places come from the window templates: ``unit_rect("main",
+Session starts Xvfb (on a free display chosen by Xvfb itself; a screen of SCREEN_WIDTH x SCREEN_HEIGHT
+unless ``screen=(width, height)`` asks for another), openbox and the binary with a clean HOME and XDG
+folders in a temporary directory, and ends every process it started on leaving the ``with`` block,
+also when a check raised. Unit places come from the window templates: ``unit_rect("main",
 "按钮1")`` gives a unit's rectangle in client coordinates. Artefacts go to $MOJI_E2E_ARTIFACTS/<scenario>
 (CTest sets it), else to tests/e2e/artifacts/<scenario> beside the binary.
 """
@@ -303,11 +304,12 @@ def group_alive(proc):
     return True
 
 
-def start_xvfb(log, timeout=20.0):
-    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
+def start_xvfb(log, timeout=20.0, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+    """Starts Xvfb with one screen of the given (width, height) on a display it picks itself; returns
+    (process, ':N')."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
          "-dpi", "96", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=log, stderr=log, start_new_session=True)
     os.close(write_fd)
@@ -362,8 +364,10 @@ class OpenerStandIn:
 class Session:
     """One X display with openbox and the program; a context manager that always cleans up."""
 
-    def __init__(self, binary, scenario, start_program=True, extra_env=None):
+    def __init__(self, binary, scenario, start_program=True, extra_env=None, screen=None):
         self.binary = os.path.abspath(binary)
+        # The screen's (width, height); SCREEN_WIDTH x SCREEN_HEIGHT unless a scenario asks for another.
+        self.screen = screen or (SCREEN_WIDTH, SCREEN_HEIGHT)
         self.scenario = scenario
         self.artifacts = os.path.join(artifacts_root(binary), scenario)
         self.start_program = start_program
@@ -394,7 +398,7 @@ class Session:
         for sub in ("config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.home, sub), mode=0o700)
         self._xlog = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
-        self.xvfb, self.display = start_xvfb(self._xlog)
+        self.xvfb, self.display = start_xvfb(self._xlog, screen=self.screen)
         self._wmlog = open(os.path.join(self.artifacts, "openbox.log"), "wb")
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=self._wmlog,
                                    stderr=self._wmlog, start_new_session=True)

@@ -105,18 +105,21 @@ def check_drag_moves(s, win):
 
 
 def check_minimise(s, win):
-    """Minimised with 按钮1 focused and restored, the window gives the focus back to 按钮1."""
+    """Minimised with 按钮1 focused, the window stays minimised (its template has the min box on);
+    restored, it gives the focus back to 按钮1."""
     s.key(win, "Tab")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     before = stable_capture(s, win)
     s.run("xdotool", "windowminimize", "--sync", str(win))
     s.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in s.wm_state(win), timeout=5, what="the window to be minimised")
+    time.sleep(1.0)  # A window without the min box is back within this time; this one must not be.
+    expect("_NET_WM_STATE_HIDDEN" in s.wm_state(win) and not s.is_viewable(win), "the minimise was undone")
     s.activate(win)
     s.wait_until(lambda: s.is_viewable(win), timeout=5, what="the window to come back")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     expect_equal(harness.changed_units(before, stable_capture(s, win), FOCUS_RECTS), [], "focus after restoring")
     s.key(win, "shift+Tab")
-    return "minimised and restored, 按钮1 keeps the focus"
+    return "minimised for a second, restored, 按钮1 keeps the focus"
 
 
 def check_tab_order(s, win, baseline):

@@ -1,7 +1,9 @@
 """The whole road as a user walks it, on the real binary under openbox: type a Chinese and an English
 name, preview, clear 反色, preview again, save through the real Save As dialog, open and close the about
 and font-download windows, press a download button, and close the main window with its close button.
-The panels captured from the screen must equal the panels in the saved bitmap, pixel for pixel."""
+The panels captured from the screen must equal the panels in the saved bitmap, pixel for pixel.
+The road is walked twice: on the harness's usual screen, and on a 640 x 480 screen, lower than the
+main window, where the window's title bar must still lie on the screen."""
 
 import os
 import shutil
@@ -18,6 +20,26 @@ from test_windows import ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centr
 SCENARIO = "whole_road"
 CHINESE_NAME = "王小明"
 ENGLISH_NAME = "Ada"
+SMALL_SCREEN = (640, 480)
+
+
+class Prefixed:
+    """The checks of one walk, named with a prefix, counted in the scenario's results."""
+
+    def __init__(self, results, prefix):
+        self.results, self.prefix = results, prefix
+
+    def check(self, name, fn):
+        return self.results.check(self.prefix + name, fn)
+
+
+def check_on_screen(s, win):
+    """The frame's top-left lies on the screen, the window still centred across it."""
+    x, y, width, height = s.frame_geometry(win)
+    outer = harness.load_template("main")["window"]
+    expect(x >= 0 and y >= 0, f"frame top-left at {x},{y}")
+    expect_equal(x, (s.screen[0] - outer["width"]) // 2, "frame left")
+    return f"frame at {x},{y} ({width} x {height}) on a {s.screen[0]} x {s.screen[1]} screen"
 
 
 def panels_of(shot):
@@ -89,15 +111,24 @@ def run_road(s, results, folder, opener):
                   lambda: expect_equal(os.listdir(folder), ["road.bmp"], "files in the folder"))
 
 
-def main(binary):
-    results = harness.Results(SCENARIO)
+def walk(binary, results, scenario, screen=None, prefix=""):
     folder = tempfile.mkdtemp(prefix="moji-road-")
     try:
         with harness.OpenerStandIn() as opener:
-            with harness.Session(binary, SCENARIO, extra_env=opener.extra_env) as s:
-                run_road(s, results, folder, opener)
+            with harness.Session(binary, scenario, extra_env=opener.extra_env, screen=screen) as s:
+                if screen:
+                    main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+                    results.check(prefix + "the main window's title bar lies on the screen",
+                                  lambda: check_on_screen(s, main))
+                run_road(s, Prefixed(results, prefix), folder, opener)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def main(binary):
+    results = harness.Results(SCENARIO)
+    walk(binary, results, SCENARIO)
+    walk(binary, results, SCENARIO + "_640x480", screen=SMALL_SCREEN, prefix="640 x 480: ")
     return results.finish()
 
 
