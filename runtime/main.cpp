@@ -34,6 +34,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv)
 {
+    rt::ignoreBrokenPipes();
     rt::prepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The program takes no command-line arguments; Qt is given none either.

@@ -7,6 +7,7 @@
 #include "runtime/drawing/fonts.h"
 #include "runtime/units/html_viewer.h"
 #include "runtime/windows/loader.h"
+#include "runtime/windows/outside_destroy.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -82,6 +83,7 @@ void RuntimeStartup()
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The program ends when its last loaded window is destroyed, not when Qt sees no window shown.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    watchWindowsDestroyedOutside();
     startSupportLibraries();
     std::string why;
     const ProgramDescription& program = seams::program ? *seams::program : TheProgram();

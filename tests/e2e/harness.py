@@ -426,10 +426,12 @@ class Session:
         env.update(overrides)
         return {k: v for k, v in env.items() if v is not None}
 
-    def launch(self, args=()):
-        """Starts the program; its stdout and stderr go to the artefact folder."""
+    def launch(self, args=(), output=None):
+        """Starts the program; its stdout and stderr go to the artefact folder, or both to the file
+        descriptor given as output."""
         self._applog = open(os.path.join(self.artifacts, "program.log"), "wb")
-        self.app = subprocess.Popen([self.binary, *args], env=self.env(), cwd=self.home, stdout=self._applog,
+        stdout = self._applog if output is None else output
+        self.app = subprocess.Popen([self.binary, *args], env=self.env(), cwd=self.home, stdout=stdout,
                                     stderr=subprocess.STDOUT, start_new_session=True)
         return self.app
 
