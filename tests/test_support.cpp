@@ -46,6 +46,7 @@ int stopProgram()
     rt::seams::fileDialog = nullptr;
     rt::seams::urlOpener = nullptr;
     rt::seams::failBrowserControl = false;
+    rt::seams::failAllocationOfAtLeast = 0;
     rt::seams::program = nullptr;
     return code;
 }

@@ -80,6 +80,8 @@ void resetRuntime()
 void RuntimeStartup()
 {
     using namespace rt;
+    // Memory for texts and lists: a failure to obtain it is reported from here on.
+    prepareMemoryFaultReport();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The program ends when its last loaded window is destroyed, not when Qt sees no window shown.
     QGuiApplication::setQuitOnLastWindowClosed(false);
