@@ -617,7 +617,11 @@ class Session:
         """Types Unicode text as key presses into the window's focused unit."""
         if win is not None:
             self.activate(win)
-        self.run("xdotool", "type", "--clearmodifiers", "--delay", "40", "--", text, timeout=60)
+        # xdotool types a character that the keyboard map lacks on a spare key, which it maps back
+        # within the delay after the release; a program whose event loop is busy for longer reads
+        # the key after that and loses the character. Such characters get a longer delay.
+        delay = "40" if text.isascii() else "300"
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", delay, "--", text, timeout=60)
 
     # -- pictures
 
