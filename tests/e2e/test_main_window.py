@@ -111,12 +111,16 @@ def check_minimise(s, win):
     s.key(win, "Tab")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     before = stable_capture(s, win)
+    place = s.frame_geometry(win)
     s.run("xdotool", "windowminimize", "--sync", str(win))
     s.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in s.wm_state(win), timeout=5, what="the window to be minimised")
     time.sleep(1.0)  # A window without the min box is back within this time; this one must not be.
     expect("_NET_WM_STATE_HIDDEN" in s.wm_state(win) and not s.is_viewable(win), "the minimise was undone")
     s.activate(win)
-    s.wait_until(lambda: s.is_viewable(win), timeout=5, what="the window to come back")
+    # Openbox animates the restore by moving the frame up from the bottom of the screen, where part
+    # of the window cannot be captured.
+    s.wait_until(lambda: s.is_viewable(win) and s.frame_geometry(win) == place, timeout=5,
+                 what="the window to come back to its place")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     expect_equal(harness.changed_units(before, stable_capture(s, win), FOCUS_RECTS), [], "focus after restoring")
     s.key(win, "shift+Tab")

@@ -122,6 +122,7 @@ class StructureEvents:
 def minimise_undone(s, win):
     """Minimises the window as the window manager's button does; it must be mapped again, and out of
     the hidden state, within a second."""
+    place = s.frame_geometry(win)
     with StructureEvents(s, win) as events:
         s.run("xdotool", "windowminimize", str(win))
         unmapped = s.wait_until(lambda: events.first("UnmapNotify"), timeout=5,
@@ -131,6 +132,8 @@ def minimise_undone(s, win):
     expect(mapped - unmapped <= 1.0, f"mapped again only after {mapped - unmapped:.2f} s")
     s.wait_until(lambda: s.is_viewable(win) and HIDDEN not in s.wm_state(win), timeout=1,
                  what="the window to be viewable and not hidden")
+    # Openbox animates the restore by moving the frame; later clicks must find the window in place.
+    s.wait_until(lambda: s.frame_geometry(win) == place, timeout=5, what="the window to be back in its place")
     return f"unmapped, then mapped again {1000 * (mapped - unmapped):.0f} ms later"
 
 
