@@ -1,6 +1,7 @@
 #include "platform/program.h"
 #include "runtime/core/exit_processing.h"
 #include "runtime/core/process.h"
+#include "runtime/errors/fatal.h"
 
 #include <QApplication>
 
@@ -34,6 +35,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv)
 {
+    rt::ignoreBrokenPipes();
+    rt::prepareMemoryFaultReport();
     rt::prepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The program takes no command-line arguments; Qt is given none either.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstddef>
 #include <functional>
 
 class QFileDialog;
@@ -22,6 +23,13 @@ extern std::function<int(QFileDialog& dialog)> fileDialog;
 extern bool failBrowserControl;
 /// When set, called instead of the desktop's URL opener.
 extern std::function<bool(const QUrl& url)> urlOpener;
+
+/// When not 0, the next allocation of at least this many bytes on the user-interface thread
+/// fails as if the memory could not be obtained; the seam is then 0 again.
+extern std::size_t failAllocationOfAtLeast;
+/// When set, told of every block that operator new hands out on the user-interface thread; it must
+/// not allocate itself.
+extern void (*allocationObserver)(std::size_t size, const void* block);
 
 /// When set, RuntimeStartup reads this description instead of the program's.
 extern const ProgramDescription* program;

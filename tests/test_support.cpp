@@ -53,6 +53,8 @@ int stopProgram()
     rt::seams::fileDialog = nullptr;
     rt::seams::urlOpener = nullptr;
     rt::seams::failBrowserControl = false;
+    rt::seams::failAllocationOfAtLeast = 0;
+    rt::seams::allocationObserver = nullptr;
     rt::seams::program = nullptr;
     return code;
 }

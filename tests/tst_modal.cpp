@@ -616,6 +616,31 @@ private slots:
         QVERIFY(script.run());
     }
 
+    void minimiseUndoneWithoutMinBox_data()
+    {
+        QTest::addColumn<WindowId>("window");
+        QTest::addColumn<bool>("staysMinimised");
+        QTest::newRow("MainWindow, min box on") << ids::MainWindow << true;
+        QTest::newRow("AboutWindow, min box off") << ids::AboutWindow << false;
+        QTest::newRow("FontWindow, min box off") << ids::FontWindow << false;
+    }
+    void minimiseUndoneWithoutMinBox()
+    {
+        QFETCH(WindowId, window);
+        QFETCH(bool, staysMinimised);
+        QVERIFY(rt::loadWindow(window, false, false));
+        QPointer<rt::FormWindow> w = windowOf(window);
+        QTRY_VERIFY(w->isVisible());
+        w->showMinimized();
+        if (staysMinimised) {
+            QTest::qWait(200);
+            QVERIFY(w->isMinimized());
+            w->showNormal();
+        }
+        QTRY_VERIFY(!w->isMinimized());
+        QVERIFY(w->isVisible());
+    }
+
     void quitRequestEndsTheNestedLoop()
     {
         bool result = false;
@@ -635,6 +660,41 @@ private slots:
         // The window stays open and the windows that its load disabled stay disabled.
         QVERIFY(windowOf(ids::AboutWindow) && windowOf(ids::AboutWindow)->isVisible());
         QVERIFY(!windowOf(ids::MainWindow)->isEnabled());
+    }
+
+    void windowDestroyedOutsideCountsAsClosed_data()
+    {
+        QTest::addColumn<QList<int>>("openers");
+        QTest::addColumn<WindowId>("destroyed");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("about open, AboutWindow") << QList<int> { AboutFromMain } << ids::AboutWindow << "main only";
+        QTest::newRow("font from about, FontWindow")
+            << QList<int> { AboutFromMain, FontFromAbout } << ids::FontWindow << "about open";
+    }
+    void windowDestroyedOutsideCountsAsClosed()
+    {
+        // Another client of the window system destroyed the window: the enabled states come back
+        // and the nested loop of its load ends, as at a close.
+        QFETCH(QList<int>, openers);
+        QFETCH(WindowId, destroyed);
+        QFETCH(QString, state);
+        Script script;
+        QList<WindowId> opened;
+        for (int i : openers) {
+            script.then(opened.isEmpty() ? 0 : opened.back(), [=] { click(kOpeners[i].button); });
+            opened << kOpeners[i].opens;
+        }
+        script.then(destroyed, [=] { rt::windowDestroyedOutside(destroyed); });
+        const WindowId below = opened.size() > 1 ? opened[opened.size() - 2] : 0;
+        script.then(below, [=] {
+            QVERIFY(!windowOf(destroyed));
+            QCOMPARE(snapshot(), kStates.at(state));
+            if (below)
+                windowOf(below)->close();
+        });
+        if (below)
+            script.then(0, [] { QCOMPARE(snapshot(), kStates.at("main only")); });
+        QVERIFY(script.run());
     }
 
     void windowGoneUnderAnInnerLoad()

@@ -42,18 +42,16 @@
 
 namespace {
 
-// Blocks of at least a given size that operator new hands out on one thread while counting is on:
-// how a test sees a copy of the picture made on its way to the file.
+// Blocks of at least a given size that operator new hands out on the user-interface thread while
+// counting is on: how a test sees a copy of the picture made on its way to the file.
 struct BlockCount {
     std::atomic<bool> counting { false };
-    pid_t thread = 0;
     std::size_t atLeast = 0;
     int count = 0;
     const void* last = nullptr;
 
     void reset(std::size_t size)
     {
-        thread = ::gettid();
         atLeast = size;
         count = 0;
         last = nullptr;
@@ -61,63 +59,15 @@ struct BlockCount {
 };
 BlockCount pictureBlocks;
 
-void* allocate(std::size_t size)
+void observeBlock(std::size_t size, const void* block)
 {
-    void* block = std::malloc(size ? size : 1);
-    if (block && pictureBlocks.counting.load(std::memory_order_relaxed) && size >= pictureBlocks.atLeast
-        && ::gettid() == pictureBlocks.thread) {
+    if (pictureBlocks.counting.load(std::memory_order_relaxed) && size >= pictureBlocks.atLeast) {
         ++pictureBlocks.count;
         pictureBlocks.last = block;
     }
-    return block;
 }
 
 } // namespace
-
-// Every form of operator new and delete that pairs with another goes to malloc and free, so that
-// memory checkers see matching pairs whichever forms a library mixes.
-void* operator new(std::size_t size)
-{
-    if (void* block = allocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
 
 namespace {
 
@@ -653,6 +603,7 @@ private slots:
         answerDialog(m_dir.filePath(QStringLiteral("first.bmp")));
         SaveSignatureImage();
         pictureBlocks.reset(324054);
+        rt::seams::allocationObserver = &observeBlock;
         answerDialog(path);
         const auto answer = rt::seams::fileDialog;
         rt::seams::fileDialog = [&](QFileDialog& dialog) {
@@ -672,6 +623,7 @@ private slots:
         else
             SaveSignatureImage();
         pictureBlocks.counting = false;
+        rt::seams::allocationObserver = nullptr;
         testing::SyscallTrace::mark("saved");
         const QList<testing::SyscallLine> calls = trace.finish();
         chmod(qPrintable(folder), 0755);

@@ -3,9 +3,11 @@
 #include "test_support.h"
 
 #include "app/globals.h"
+#include "app/handlers.h"
 #include "app/ids.h"
 #include "platform/program.h"
 #include "platform/runtime.h"
+#include "platform/units.h"
 #include "runtime/core/exit_processing.h"
 #include "runtime/core/runtime.h"
 #include "runtime/seams.h"
@@ -15,9 +17,14 @@
 #include <QDir>
 #include <QIcon>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -35,6 +42,17 @@ void probeRoutine()
 void noHandler() {}
 
 const std::vector<HandlerEntry> kHandlers{{"Known", &noHandler}};
+
+// Steps of the program in which memory for a list or a text is asked for.
+enum MemoryStep { FillTables, ReadChineseName, ReadEnglishName };
+
+// More than any allocator can give: the request fails without a seam.
+constexpr std::size_t Unobtainable = std::size_t(1) << 50;
+
+QString outOfMemoryText(std::size_t bytes)
+{
+    return QStringLiteral("运行时出错!\r\n\r\n错误信息：分配 %1 字节内存失败!\r\n").arg(bytes);
+}
 
 QByteArray windowWith(const QByteArray& units)
 {
@@ -177,6 +195,142 @@ private slots:
         }
         QCOMPARE(g_probeRuns, 0);
         QVERIFY(rt::Runtime::instance().loadedWindows().empty());
+    }
+
+    void memoryForListsAndTexts_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("failAtLeast");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("panelsLeft");
+        QTest::addColumn<int>("fontFacesLeft");
+        // panels grows to 1, 2, 4 and 8 elements of 8 bytes; the copy of the six typeface names
+        // first makes a list of six elements, each a text or absent.
+        QTest::newRow("panels grows to four") << int(FillTables) << 17 << int(4 * sizeof(UnitRef)) << 2 << 0;
+        QTest::newRow("fontFaces: the new list")
+            << int(FillTables) << 65 << int(6 * sizeof(std::optional<Text>)) << 6 << 0;
+        // A name of n UTF-8 bytes is read as a text of n + 1 bytes, its terminating zero included.
+        QTest::newRow("the Chinese name read") << int(ReadChineseName) << 600 << 601 << 6 << 6;
+        QTest::newRow("the English name read") << int(ReadEnglishName) << 3000 << 3001 << 6 << 6;
+    }
+    void memoryForListsAndTexts()
+    {
+        QFETCH(int, step);
+        QFETCH(int, failAtLeast);
+        QFETCH(int, bytes);
+        QFETCH(int, panelsLeft);
+        QFETCH(int, fontFacesLeft);
+        testing::captureFatalErrors();
+        testing::startProgram();
+        AddExitRoutine(&probeRoutine);
+        if (step == FillTables)
+            InitGlobals();
+        else if (step == ReadChineseName)
+            WriteUnitProperty(
+                ids::mainUnit(ids::MainChineseName), EditContent, QString(200, QChar(0x6C5F)).toStdString());
+        else
+            WriteUnitProperty(ids::mainUnit(ids::MainEnglishName), EditContent, Text(3000, 'a'));
+        rt::seams::failAllocationOfAtLeast = std::size_t(failAtLeast);
+        try {
+            if (step == FillTables)
+                OnMainWindowCreated();
+            else
+                RenderSignatures();
+            QFAIL("the handler went on without the memory");
+        } catch (const testing::FatalExit& exit) {
+            QCOMPARE(exit.code, -1);
+            QCOMPARE(exit.text, outOfMemoryText(std::size_t(bytes)));
+        }
+        // The exit routines were dropped: FreeGlobals did not empty the tables.
+        QCOMPARE(g_probeRuns, 0);
+        QCOMPARE(panels.count(), panelsLeft);
+        QCOMPARE(fontFaces.count(), fontFacesLeft);
+    }
+
+    void failedAllocation_data()
+    {
+        QTest::addColumn<bool>("uiThread");
+        QTest::addColumn<bool>("nothrow");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("user-interface thread") << true << false << outOfMemoryText(Unobtainable);
+        QTest::newRow("user-interface thread, nothrow") << true << true << QStringLiteral("null");
+        QTest::newRow("another thread") << false << false << QStringLiteral("std::bad_alloc");
+        QTest::newRow("another thread, nothrow") << false << true << QStringLiteral("null");
+    }
+    void failedAllocation()
+    {
+        QFETCH(bool, uiThread);
+        QFETCH(bool, nothrow);
+        QFETCH(QString, outcome);
+        testing::captureFatalErrors();
+        RuntimeStartup();
+        AddExitRoutine(&probeRoutine);
+        QString seen;
+        auto allocate = [&] {
+            try {
+                void* block = nothrow ? ::operator new(Unobtainable, std::nothrow) : ::operator new(Unobtainable);
+                seen = block ? QStringLiteral("memory") : QStringLiteral("null");
+                ::operator delete(block);
+            } catch (const std::bad_alloc&) {
+                seen = QStringLiteral("std::bad_alloc");
+            } catch (const testing::FatalExit& exit) {
+                seen = exit.text;
+            }
+        };
+        if (uiThread)
+            allocate();
+        else
+            std::thread(allocate).join();
+        QCOMPARE(seen, outcome);
+        QCOMPARE(g_probeRuns, 0);
+    }
+
+    void boxShownAfterFailedAllocation()
+    {
+        // The real box, not the seam: it must still be made and shown once an allocation failed.
+        rt::seams::fatalExit = [](int code) { throw testing::FatalExit { code, {} }; };
+        RuntimeStartup();
+        QString shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    shown = box->windowTitle() + u'|' + box->text();
+                    box->button(QMessageBox::Ok)->click();
+                }
+        });
+        answer.start(10);
+        try {
+            (void)::operator new(Unobtainable);
+            QFAIL("the allocation did not fail");
+        } catch (const testing::FatalExit& exit) {
+            QCOMPARE(exit.code, -1);
+        }
+        QCOMPARE(shown,
+            QStringLiteral("错误|")
+                + outOfMemoryText(Unobtainable).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    void memoryFaultEndsTheProcess_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("a text") << QStringLiteral("text") << outOfMemoryText(201);
+        // A Qt container takes its memory from malloc and throws std::bad_alloc when it gets none;
+        // nothing catches it, and the size asked for is not known where it ends.
+        QTest::newRow("a Qt container") << QStringLiteral("container") << QStringLiteral("运行时出错!\r\n\r\n");
+    }
+    void memoryFaultEndsTheProcess()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, output);
+        QProcess probe;
+        probe.start(QStringLiteral(MOJI_MEMORY_FAULT_PROBE), { step });
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 255);
+        // The box text, and no sign of the exit routine, which was dropped.
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), output);
     }
 
     void eventsHeldWhileFatalBoxIsOpen()

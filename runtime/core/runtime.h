@@ -103,6 +103,8 @@ inline constexpr const char* StartWindowFailed = "载入启动窗口失败";
 inline constexpr const char* TemplatesUnreadable = "载入窗口模板数据段出错!";
 inline constexpr const char* RemainderByZero = "不能求余数于零";
 inline constexpr const char* UnitNotLoaded = "所引用的窗口单元不存在";
+/// %1 is the number of bytes asked for.
+inline constexpr const char* OutOfMemory = "分配 %1 字节内存失败!";
 } // namespace messages
 
 } // namespace rt

@@ -7,6 +7,7 @@
 #include "runtime/drawing/fonts.h"
 #include "runtime/units/html_viewer.h"
 #include "runtime/windows/loader.h"
+#include "runtime/windows/outside_destroy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,10 +99,13 @@ void resetRuntime()
 void RuntimeStartup()
 {
     using namespace rt;
+    // Memory for texts and lists: a failure to obtain it is reported from here on.
+    prepareMemoryFaultReport();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The program ends when its last loaded window is destroyed, not when Qt sees no window shown.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     installQtTranslation();
+    watchWindowsDestroyedOutside();
     startSupportLibraries();
     std::string why;
     const ProgramDescription& program = seams::program ? *seams::program : TheProgram();

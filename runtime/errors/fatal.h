@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace rt {
 
 /// The text of the fatal error box for a code (0: no code line) and a message (empty: no message line).
@@ -11,5 +13,11 @@ QString fatalText(int code, const QString& message);
 QString messageForCode(int code);
 /// Shows the fatal error box and ends the process with exit code -1.
 [[noreturn]] void reportFatal(int code, const QString& message);
+
+/// Makes the calling thread the user-interface thread, on which a failed allocation ends the
+/// process through the fatal error report; sets memory aside for that report.
+void prepareMemoryFaultReport();
+/// The fatal error report for memory that could not be obtained: no code, the bytes asked for.
+[[noreturn]] void reportOutOfMemory(std::size_t bytes);
 
 } // namespace rt

@@ -8,9 +8,20 @@
 #include <QSettings>
 #include <QtGlobal>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace rt {
+
+void ignoreBrokenPipes()
+{
+    // A POSIX process is killed by SIGPIPE when it writes to a pipe whose reading end is closed.
+    // The program writes to stdout and stderr only for diagnostics (the web engine writes a line
+    // as it starts), and a closed pipe on either must not end it: the write then fails with
+    // EPIPE, which is ignored. Processes started later get the default back from Qt.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 void prepareProcess()
 {

@@ -49,7 +49,8 @@ FormWindow::FormWindow(const WindowTemplate& tmpl, QWidget* owner)
         flags |= Qt::WindowTitleHint;
     if (w.setting(ControlBox, true).toBool())
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (w.setting(MinBox, true).toBool())
+    m_minBox = w.setting(MinBox, true).toBool();
+    if (m_minBox)
         flags |= Qt::WindowMinimizeButtonHint;
     if (w.setting(MaxBox, false).toBool())
         flags |= Qt::WindowMaximizeButtonHint;
@@ -143,13 +144,20 @@ void FormWindow::showAsLoaded()
     const UnitTemplate& w = m_window.window;
     const int position = w.setting(Position, 0).toInt();
     const QSize outer(w.width, w.height);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QPoint place(w.left, w.top);
     if (position == 1) {
         // Centred by the outer size on the primary screen, each quotient truncated toward zero.
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        QWidget::move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
-    } else {
-        QWidget::move(w.left, w.top);
+        const QSize size = screen->size();
+        place = QPoint((size.width() - outer.width()) / 2, (size.height() - outer.height()) / 2);
     }
+    // A window larger than the screen would be centred with its title bar above the top edge,
+    // where it can be neither seen nor dragged: the frame's top-left is kept inside the area
+    // that the desktop leaves to windows. A window that fits is not moved.
+    const QRect available = screen->availableGeometry();
+    place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right())));
+    place.setY(std::clamp(place.y(), available.top(), std::max(available.top(), available.bottom())));
+    QWidget::move(place);
     // An owned window (its owner is the runtime's hidden window) has no taskbar entry of its own;
     // the window manager reads that when the window is first mapped.
     if (parentWidget())
@@ -277,10 +285,30 @@ bool FormWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void FormWindow::changeEvent(QEvent* event)
+{
+    // A window manager may offer to minimise a window whatever its hints say (openbox does). A
+    // window whose template turns the min box off cannot be minimised: the minimise is undone at
+    // once, from the event loop, once the window system has finished with the state change.
+    if (event->type() == QEvent::WindowStateChange && !m_minBox && isMinimized())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isMinimized())
+                    showNormal();
+            },
+            Qt::QueuedConnection);
+    QWidget::changeEvent(event);
+}
+
 void FormWindow::passActivationToModal()
 {
     for (LoadedWindow* w : Runtime::instance().loadedWindows())
         if (w->window && !w->hasParent && w->modal && w->window->isVisible() && w->window->isEnabled()) {
+            // A minimised modal window is restored, as loading it again would do; the window
+            // manager then brings it forward.
+            if (w->window->isMinimized())
+                w->window->showNormal();
             w->window->raise();
             w->window->activateWindow();
             return;

@@ -44,6 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Unit* unitOfFocus() const;
@@ -52,6 +53,7 @@ private:
     const WindowTemplate& m_window;
     std::vector<Unit*> m_units;
     std::map<UnitId, Unit*> m_byId;
+    bool m_minBox = true;
     bool m_firstFocusGiven = false;
     QPointer<QWidget> m_focusWhileDisabled;
 };

@@ -73,6 +73,18 @@ void windowClosing(WindowId id)
     record->modal = false;
 }
 
+void windowDestroyedOutside(WindowId id)
+{
+    LoadedWindow* record = Runtime::instance().findLoaded(id);
+    if (!record || !record->window)
+        return;
+    // The enabled states come back as at a close; the widget goes once the event being handled
+    // is done, and its destruction does the rest: the nested loop of a modal load ends, and the
+    // quit request follows when no loaded window is left.
+    windowClosing(id);
+    record->window->deleteLater();
+}
+
 } // namespace rt
 
 bool LoadWindow(UnitRef window, Arg<UnitRef> parent, bool modal)

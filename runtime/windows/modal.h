@@ -10,5 +10,8 @@ bool loadWindow(WindowId id, bool hasParent, bool modal);
 /// Called when a loaded window is about to close: gives the windows that its modal load
 /// disabled their recorded enabled states back.
 void windowClosing(WindowId id);
+/// Called when a loaded window has disappeared from the window system without the program closing
+/// it: the window is closed as by its close button, except that nothing may refuse it.
+void windowDestroyedOutside(WindowId id);
 
 } // namespace rt

@@ -24,11 +24,13 @@ A scenario is a small script that the CTest registration runs as
 To close a window as a user does, use ``s.click_close_button(win)`` (the window manager then sends
 WM_DELETE_WINDOW); openbox's Alt+F4 binding driven by xdotool now and then loses the key press.
 
-Session starts Xvfb (on a free display chosen by Xvfb itself), openbox and the binary with a clean HOME
-and XDG folders in a temporary directory, and ends every process it started on leaving the ``with``
-block, also when a check raised. With ``unprivileged=True`` the program runs as a user of its own
-(nobody, through setpriv, when the tests run as root, for whom permission bits stop nothing), whose
-HOME is the session's; ``s.user`` holds its (uid, gid) and ``s.give(path)`` hands a path to it. Unit places come from the window templates: ``unit_rect("main",
+Session starts Xvfb (on a free display chosen by Xvfb itself; a screen of SCREEN_WIDTH x SCREEN_HEIGHT
+unless ``screen=(width, height)`` asks for another), openbox and the binary with a clean HOME and XDG
+folders in a temporary directory, and ends every process it started on leaving the ``with`` block,
+also when a check raised. With ``unprivileged=True`` the program runs as a user of its own (nobody,
+through setpriv, when the tests run as root, for whom permission bits stop nothing), whose HOME is the
+session's; ``s.user`` holds its (uid, gid) and ``s.give(path)`` hands a path to it. Unit places come
+from the window templates: ``unit_rect("main",
 "按钮1")`` gives a unit's rectangle in client coordinates. Artefacts go to $MOJI_E2E_ARTIFACTS/<scenario>
 (CTest sets it), else to tests/e2e/artifacts/<scenario> beside the binary.
 """
@@ -305,11 +307,12 @@ def group_alive(proc):
     return True
 
 
-def start_xvfb(log, timeout=20.0):
-    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
+def start_xvfb(log, timeout=20.0, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+    """Starts Xvfb with one screen of the given (width, height) on a display it picks itself; returns
+    (process, ':N')."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
          "-dpi", "96", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=log, stderr=log, start_new_session=True)
     os.close(write_fd)
@@ -371,8 +374,10 @@ UNPRIVILEGED_USER = (65534, 65534)
 class Session:
     """One X display with openbox and the program; a context manager that always cleans up."""
 
-    def __init__(self, binary, scenario, start_program=True, extra_env=None, unprivileged=False):
+    def __init__(self, binary, scenario, start_program=True, extra_env=None, unprivileged=False, screen=None):
         self.binary = os.path.abspath(binary)
+        # The screen's (width, height); SCREEN_WIDTH x SCREEN_HEIGHT unless a scenario asks for another.
+        self.screen = screen or (SCREEN_WIDTH, SCREEN_HEIGHT)
         self.scenario = scenario
         self.artifacts = os.path.join(artifacts_root(binary), scenario)
         self.start_program = start_program
@@ -410,7 +415,7 @@ class Session:
             os.makedirs(os.path.join(self.home, sub), mode=0o700)
         self.give(self.home)
         self._xlog = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
-        self.xvfb, self.display = start_xvfb(self._xlog)
+        self.xvfb, self.display = start_xvfb(self._xlog, screen=self.screen)
         self._wmlog = open(os.path.join(self.artifacts, "openbox.log"), "wb")
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.tool_env(), stdout=self._wmlog,
                                    stderr=self._wmlog, start_new_session=True)
@@ -511,11 +516,13 @@ class Session:
         machine has, whatever locale the program is given."""
         return self.env(LC_ALL="C.UTF-8")
 
-    def launch(self, args=()):
-        """Starts the program, as the session's user; its stdout and stderr go to the artefact folder."""
+    def launch(self, args=(), output=None):
+        """Starts the program, as the session's user; its stdout and stderr go to the artefact folder,
+        or both to the file descriptor given as output."""
         self._applog = open(os.path.join(self.artifacts, "program.log"), "wb")
+        stdout = self._applog if output is None else output
         self.app = subprocess.Popen(self.as_user([self.binary, *args]), env=self.env(), cwd=self.home,
-                                    stdout=self._applog, stderr=subprocess.STDOUT, start_new_session=True)
+                                    stdout=stdout, stderr=subprocess.STDOUT, start_new_session=True)
         return self.app
 
     def close(self):
@@ -705,7 +712,11 @@ class Session:
         """Types Unicode text as key presses into the window's focused unit."""
         if win is not None:
             self.activate(win)
-        self.run("xdotool", "type", "--clearmodifiers", "--delay", "40", "--", text, timeout=60)
+        # xdotool types a character that the keyboard map lacks on a spare key, which it maps back
+        # within the delay after the release; a program whose event loop is busy for longer reads
+        # the key after that and loses the character. Such characters get a longer delay.
+        delay = "40" if text.isascii() else "300"
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", delay, "--", text, timeout=60)
 
     # -- pictures
 

@@ -1,6 +1,7 @@
 """Faults around the real binary: the web-browser control's helper missing at start and after start,
 an unreachable page, a close request for the disabled main window, SIGTERM while a secondary window
-is open, and nothing left on disk but the file the user saved.
+is open, stdout and stderr on a closed pipe, windows destroyed by another X client, and nothing left
+on disk but the file the user saved.
 
 Without a display the program ends with exit code 1 and a clear message: test_no_display.py."""
 
@@ -207,6 +208,46 @@ def sigterm_with_about_open(binary, results):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+# -- Stdout and stderr on a closed pipe ----------------------------------------------------------
+
+def closed_pipe(binary, results):
+    # As in "mojigongfang 2>&1 | true": the reader is gone before the program writes its first line.
+    with harness.Session(binary, SCENARIO + "_closed_pipe", start_program=False) as s:
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            s.launch(output=writer)
+        finally:
+            os.close(writer)
+        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
+        results.check("closed pipe: the main window is mapped", lambda: expect(s.is_viewable(main), "not viewable")
+                      and "viewable")
+        s.key(main, "Escape")
+        results.check("closed pipe: Esc ends the program with 0", lambda: expect_equal(s.wait_exit(), 0))
+
+
+# -- Windows destroyed by another X client -------------------------------------------------------
+
+def destroyed_from_outside(binary, results):
+    with harness.Session(binary, SCENARIO + "_destroyed") as s:
+        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
+        # The about window destroyed while it is open counts as closed: the main window is enabled again.
+        s.click(main, *centre("main", "按钮5"))
+        about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
+        s.run("xdotool", "windowclose", str(about))
+        results.check("about destroyed: the main window alone is left", lambda: wait_gone(s, ABOUT_TITLE) and stays(
+            s, lambda: program_windows(s) == [harness.MAIN_TITLE], "the main window alone"))
+        results.check("about destroyed: the main window is usable", lambda: main_is_usable(s, main))
+
+        # The main window destroyed: the program ends as after its last close, and so do its helpers.
+        s.run("xdotool", "windowclose", str(main))
+        results.check("main destroyed: the program ends with 0", lambda: expect_equal(s.wait_exit(timeout=10), 0))
+        results.check("main destroyed: its helper processes end too", lambda: harness.wait_until(
+            lambda: not harness.group_alive(s.app), timeout=10, what="the process group to end") and "none left")
+        results.check("main destroyed: no X error reported", lambda: expect(
+            "XCB error" not in s.program_output(), s.program_output()) and "none")
+
+
 # -- Nothing persisted ------------------------------------------------------------------------
 
 def tree(root):
@@ -251,7 +292,7 @@ def nothing_persisted(binary, results):
 def main(binary):
     results = harness.Results(SCENARIO)
     for scenario in (helper_missing_at_start, helper_gone_after_start, page_unreachable, close_disabled_main,
-                     sigterm_with_about_open, nothing_persisted):
+                     sigterm_with_about_open, closed_pipe, destroyed_from_outside, nothing_persisted):
         try:
             scenario(binary, results)
         except Exception as e:  # one scenario's harness failure does not hide the others' results

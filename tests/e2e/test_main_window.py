@@ -1,4 +1,5 @@
-"""The main window on a real X server under openbox: title, place, frame rules, keyboard and closing."""
+"""The main window on a real X server under openbox: title, place (also at scale factor 2, where the
+screen is lower than the window), frame rules, keyboard and closing."""
 
 import os
 import sys
@@ -105,18 +106,25 @@ def check_drag_moves(s, win):
 
 
 def check_minimise(s, win):
-    """Minimised with 按钮1 focused and restored, the window gives the focus back to 按钮1."""
+    """Minimised with 按钮1 focused, the window stays minimised (its template has the min box on);
+    restored, it gives the focus back to 按钮1."""
     s.key(win, "Tab")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     before = stable_capture(s, win)
+    place = s.frame_geometry(win)
     s.run("xdotool", "windowminimize", "--sync", str(win))
     s.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in s.wm_state(win), timeout=5, what="the window to be minimised")
+    time.sleep(1.0)  # A window without the min box is back within this time; this one must not be.
+    expect("_NET_WM_STATE_HIDDEN" in s.wm_state(win) and not s.is_viewable(win), "the minimise was undone")
     s.activate(win)
-    s.wait_until(lambda: s.is_viewable(win), timeout=5, what="the window to come back")
+    # Openbox animates the restore by moving the frame up from the bottom of the screen, where part
+    # of the window cannot be captured.
+    s.wait_until(lambda: s.is_viewable(win) and s.frame_geometry(win) == place, timeout=5,
+                 what="the window to come back to its place")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     expect_equal(harness.changed_units(before, stable_capture(s, win), FOCUS_RECTS), [], "focus after restoring")
     s.key(win, "shift+Tab")
-    return "minimised and restored, 按钮1 keeps the focus"
+    return "minimised for a second, restored, 按钮1 keeps the focus"
 
 
 def check_tab_order(s, win, baseline):
@@ -194,6 +202,21 @@ def main(binary):
         results.check("预览 redraws", lambda: check_preview_redraws(s, win))
         s.save(s.capture(win), "after_preview.png")
         results.check("Esc ends the program", lambda: check_exit(s, lambda: s.key(win, "Escape"), "Esc"))
+
+    # At scale factor 2 the 1280 x 1024 screen holds 640 x 512 of the window's pixels, fewer than its
+    # height: the window is centred across, its title bar at the top of the screen.
+    with harness.Session(binary, SCENARIO + "_scaled", extra_env={"QT_SCALE_FACTOR": "2"}) as s:
+        scaled = [tuple(2 * v for v in r) for r in EDIT_INTERIORS]
+        win = s.wait_window(harness.MAIN_TITLE, ignore=scaled)
+        s.save(s.capture_screen(), "screen_scaled.png")
+
+        def on_screen():
+            x, y = s.frame_geometry(win)[:2]
+            expect(y >= 0, f"frame top at {y}")
+            expect_equal(x, 2 * ((harness.SCREEN_WIDTH // 2 - OUTER[0]) // 2), "frame left")
+            return f"frame at {x},{y}"
+        results.check("scale factor 2: the title bar lies on the screen", on_screen)
+        results.check("scale factor 2: Esc ends the program", lambda: check_exit(s, lambda: s.key(win, "Escape"), "Esc"))
 
     # The close button makes the window manager send WM_DELETE_WINDOW, the same request as Close
     # in its window menu and its Alt+F4 binding.

@@ -3,7 +3,9 @@ HOME of its own: type a Chinese and an English name, preview, clear 反色, prev
 real Save As dialog by typing a bare name, open and close the about and font-download windows, press a
 download button, and close the main window with its close button. The picture lands in the user's home
 folder (there is no pictures folder), its panels equal the panels captured from the screen pixel for
-pixel, and nothing else is left in HOME."""
+pixel, and nothing else is left in HOME. The road is walked twice: on the harness's usual screen, and on
+a 640 x 480 screen, lower than the main window, where the window's title bar must still lie on the
+screen."""
 
 import os
 import sys
@@ -20,6 +22,27 @@ SCENARIO = "whole_road"
 CHINESE_NAME = "王小明"
 ENGLISH_NAME = "Ada"
 
+SMALL_SCREEN = (640, 480)
+
+
+class Prefixed:
+    """The checks of one walk, named with a prefix, counted in the scenario's results."""
+
+    def __init__(self, results, prefix):
+        self.results, self.prefix = results, prefix
+
+    def check(self, name, fn):
+        return self.results.check(self.prefix + name, fn)
+
+
+def check_on_screen(s, win):
+    """The frame's top-left lies on the screen, the window still centred across it."""
+    x, y, width, height = s.frame_geometry(win)
+    outer = harness.load_template("main")["window"]
+    expect(x >= 0 and y >= 0, f"frame top-left at {x},{y}")
+    expect_equal(x, (s.screen[0] - outer["width"]) // 2, "frame left")
+    return f"frame at {x},{y} ({width} x {height}) on a {s.screen[0]} x {s.screen[1]} screen"
+
 
 def panels_of(shot):
     return [shot.crop(r) for r in PANEL_RECTS]
@@ -35,6 +58,8 @@ def run_road(s, results, opener):
     before = tree(s.home)
     s.launch()
     main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+    if s.screen != (harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT):
+        results.check("the main window's title bar lies on the screen", lambda: check_on_screen(s, main))
     first = s.capture(main)
     s.save(first, "1_start.png")
 
@@ -93,12 +118,17 @@ def run_road(s, results, opener):
         [p for p in tree(s.home) if p not in before], ["road.bmp"], "new in HOME"))
 
 
+def walk(binary, results, scenario, screen=None, prefix=""):
+    with harness.OpenerStandIn() as opener:
+        with harness.Session(binary, scenario, start_program=False, extra_env=opener.extra_env,
+                             unprivileged=True, screen=screen) as s:
+            run_road(s, Prefixed(results, prefix), opener)
+
+
 def main(binary):
     results = harness.Results(SCENARIO)
-    with harness.OpenerStandIn() as opener:
-        with harness.Session(binary, SCENARIO, start_program=False, extra_env=opener.extra_env,
-                             unprivileged=True) as s:
-            run_road(s, results, opener)
+    walk(binary, results, SCENARIO)
+    walk(binary, results, SCENARIO + "_640x480", screen=SMALL_SCREEN, prefix="640 x 480: ")
     return results.finish()
 
 

@@ -1,9 +1,12 @@
 """The about and font-download windows on a real X server under openbox: modal loads, activation,
-taskbar entries, closing, the focus afterwards and the download addresses handed to the desktop."""
+taskbar entries, a minimise that their templates do not allow, closing, the focus afterwards and the
+download addresses handed to the desktop."""
 
 import os
 import re
+import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,6 +20,7 @@ MAIN_IGNORE = harness.edit_box_rects("main")
 # The page of the about window's browser box loads (or fails) on its own time.
 ABOUT_IGNORE = [harness.unit_rect("about", "超文本浏览框1")]
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
+HIDDEN = "_NET_WM_STATE_HIDDEN"
 
 
 def centred(window):
@@ -78,6 +82,61 @@ def no_taskbar_entry(s, win):
     return f"_NET_WM_STATE {state}; {transient or 'no WM_TRANSIENT_FOR'}"
 
 
+class StructureEvents:
+    """The structure events (UnmapNotify, MapNotify ...) of one window as another client sees them,
+    through xev, each with the time it was read. A context manager; on entering it waits until xev
+    listens, shown by a property that it writes onto the window reaching xev."""
+
+    def __init__(self, s, win):
+        self.s, self.win = s, win
+        self.events = []
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(["xev", "-id", str(self.win), "-event", "structure", "-event", "property"],
+                                     env=self.s.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=self._read, daemon=True).start()
+
+        def listening():
+            self.s.run("xprop", "-id", str(self.win), "-f", "_MOJI_TEST_PROBE", "8s", "-set", "_MOJI_TEST_PROBE", "1")
+            time.sleep(0.1)
+            return self.first("PropertyNotify") is not None
+        self.s.wait_until(listening, timeout=10, what="xev to listen")
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait()
+        return False
+
+    def _read(self):
+        for line in self.proc.stdout:
+            kind = line.decode(errors="replace").split(" ", 1)[0]
+            if kind.endswith("Notify"):
+                self.events.append((time.monotonic(), kind))
+
+    def first(self, kind, after=0.0):
+        """The time of the first event of the kind read after the given time, or None."""
+        return next((t for t, k in list(self.events) if k == kind and t > after), None)
+
+
+def minimise_undone(s, win):
+    """Minimises the window as the window manager's button does; it must be mapped again, and out of
+    the hidden state, within a second."""
+    place = s.frame_geometry(win)
+    with StructureEvents(s, win) as events:
+        s.run("xdotool", "windowminimize", str(win))
+        unmapped = s.wait_until(lambda: events.first("UnmapNotify"), timeout=5,
+                                what="the window manager to minimise the window")
+        mapped = s.wait_until(lambda: events.first("MapNotify", after=unmapped), timeout=5,
+                              what="the window to be mapped again")
+    expect(mapped - unmapped <= 1.0, f"mapped again only after {mapped - unmapped:.2f} s")
+    s.wait_until(lambda: s.is_viewable(win) and HIDDEN not in s.wm_state(win), timeout=1,
+                 what="the window to be viewable and not hidden")
+    # Openbox animates the restore by moving the frame; later clicks must find the window in place.
+    s.wait_until(lambda: s.frame_geometry(win) == place, timeout=5, what="the window to be back in its place")
+    return f"unmapped, then mapped again {1000 * (mapped - unmapped):.0f} ms later"
+
+
 def check_centred(s, win, window):
     frame = s.frame_geometry(win)
     expect_equal(frame[:2], centred(window), "frame top-left")
@@ -104,12 +163,22 @@ def run_scenario(s, results, opener):
     results.check("about window has no taskbar entry", lambda: no_taskbar_entry(s, about))
     s.save(s.capture(about), "about.png")
 
+    # Openbox offers to minimise the about window although its template turns the min box off. A
+    # minimised about window would have no taskbar entry to bring it back by, with the main window
+    # disabled: the minimise is undone.
+    results.check("a minimised about window is viewable again within a second", lambda: minimise_undone(s, about))
+    results.check("the about window is active again",
+                  lambda: wait_active(s, about, "the about window to be active after the minimise"))
+
     # The main window is disabled: its font button takes no click, and activating it hands the
     # activation back to the about window.
     s.click(main, *centre_of("main", "按钮3"))
     results.check("a click on the main window opens nothing", lambda: stays_absent(s, FONT_TITLE))
     results.check("the about window stays active after the click",
                   lambda: wait_active(s, about, "the about window to be active again"))
+    results.check("the about window stays viewable after the click",
+                  lambda: expect(s.is_viewable(about) and HIDDEN not in s.wm_state(about),
+                                 f"viewable {s.is_viewable(about)}, state {s.wm_state(about)}") and "viewable")
     s.run("xdotool", "windowactivate", str(main), check=False)
     results.check("activating the main window brings the about window forward",
                   lambda: wait_active(s, about, "the activation to pass to the about window")
