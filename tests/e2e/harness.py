@@ -621,12 +621,18 @@ class Session:
         return win
 
     def wait_settled(self, win, timeout=15.0, quiet=0.6, ignore=()):
-        """Waits until the window's pixels outside the ignored rectangles stop changing for a moment."""
+        """Waits until the window's pixels outside the ignored rectangles stop changing for a moment. A
+        window of one colour has not been painted yet (a busy machine may take longer than a moment),
+        so it never counts as settled."""
         state = {"last": None, "since": time.monotonic()}
 
         def still():
-            img = self.capture(win).masked(ignore)
+            raw = self.capture(win)
             now = time.monotonic()
+            if raw.data == raw.data[:3] * (raw.width * raw.height):
+                state["last"] = None
+                return False
+            img = raw.masked(ignore)
             if img != state["last"]:
                 state["last"], state["since"] = img, now
                 return False
