@@ -65,7 +65,6 @@ private:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         rt::prepareProcess();
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
     QApplication m_app;
 };

@@ -35,7 +35,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 int main(int argc, char** argv)
 {
     rt::prepareProcess();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The program takes no command-line arguments; Qt is given none either.
     int qtArgc = argc > 0 ? 1 : 0;
     g_previousHandler = qInstallMessageHandler(messageHandler);

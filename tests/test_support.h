@@ -88,7 +88,6 @@ template <typename Step> void withFileSizeLimit(rlim_t bytes, Step&& step)
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         rt::prepareProcess();                                                                      \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
