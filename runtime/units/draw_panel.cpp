@@ -86,6 +86,7 @@ void DrawPanelUnit::makeSurface(bool keepContents)
         p.drawImage(0, 0, m_surface);
     }
     m_surface = std::move(fresh);
+    m_shaped.reset();
 }
 
 void DrawPanelUnit::resized()
@@ -208,8 +209,51 @@ const QFont& DrawPanelUnit::currentFont() const
     if (m_fontStale) {
         m_font = makeFont(m_logFont);
         m_fontStale = false;
+        m_shaped.reset();
     }
     return m_font;
+}
+
+namespace {
+
+// A line layout measures and draws a text as the font metrics and the painter do, but for a soft
+// hyphen (shown at the end of a line, counted in a line of mixed directions), U+009C (where the
+// metrics stop measuring) and the line separator (where a layout begins a new line); and an
+// underline or a strike-out is drawn along a line's items rather than along each item alone.
+bool layoutMatchesPainter(const QFont& font, const QString& text)
+{
+    if (font.underline() || font.strikeOut())
+        return false;
+    for (const QChar c : text)
+        if (c == QChar::SoftHyphen || c == QChar(0x9C) || c == QChar::LineSeparator)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The text laid out as one line, kept until the font, the surface or the text changes; null for a
+// text that is measured and drawn the plain way.
+const QTextLayout* DrawPanelUnit::shapedLine(const QString& text) const
+{
+    const QFont& font = currentFont();
+    if (m_shaped && m_shaped->text() == text)
+        return &*m_shaped;
+    if (text.isEmpty() || !layoutMatchesPainter(font, text))
+        return nullptr;
+    m_shaped.emplace(text, font, &m_surface);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    // A painter on an image takes the direction of a text from the text itself.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    m_shaped->setTextOption(option);
+    // The glyphs are kept after the layout, for the drawing.
+    m_shaped->setCacheEnabled(true);
+    m_shaped->beginLayout();
+    m_shaped->createLine().setLineWidth(std::numeric_limits<qreal>::max());
+    m_shaped->endLayout();
+    return &*m_shaped;
 }
 
 void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
@@ -235,6 +279,12 @@ void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> 
 
 int DrawPanelUnit::textWidth(const QString& text) const
 {
+    if (const QTextLayout* shaped = shapedLine(text)) {
+        // The advance is a whole number of 64ths of a pixel, rounded as the font metrics round it:
+        // halves upward.
+        const auto advance = std::lround(shaped->lineAt(0).horizontalAdvance() * 64);
+        return int((advance + 32) >> 6);
+    }
     return QFontMetrics(currentFont(), &m_surface).horizontalAdvance(text);
 }
 
@@ -299,7 +349,14 @@ void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& 
                 if (!line.isEmpty()) {
                     if (m_textBack != DefaultColour)
                         p.fillRect(QRect(point, QSize(textWidth(line), lineHeight)), toQColor(m_textBack));
-                    p.drawText(point.x(), point.y() + metrics.ascent(), line);
+                    if (const QTextLayout* shaped = shapedLine(line)) {
+                        // The line's ascent is that of every font it uses; the baseline stays the
+                        // panel font's.
+                        const QTextLine laidOut = shaped->lineAt(0);
+                        laidOut.draw(&p, QPointF(point.x(), point.y() + metrics.ascent() - laidOut.ascent()));
+                    } else {
+                        p.drawText(point.x(), point.y() + metrics.ascent(), line);
+                    }
                 }
                 // An empty line moves down by the height of "W": the same font height.
                 if (i + 1 < lines.size())

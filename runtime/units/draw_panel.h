@@ -5,7 +5,10 @@
 
 #include <QFont>
 #include <QImage>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <optional>
 
 namespace rt {
 
@@ -58,8 +61,11 @@ private:
     int m_drawingUnit = 0;
     LogFont m_logFont;
     const QFont& currentFont() const;
+    const QTextLayout* shapedLine(const QString& text) const;
     mutable QFont m_font;
     mutable bool m_fontStale = false;
+    // The last line laid out in the drawing font: a text measured and then written is shaped once.
+    mutable std::optional<QTextLayout> m_shaped;
     QImage m_surface;
     QPoint m_textPosition;
 };
