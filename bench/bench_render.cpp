@@ -112,6 +112,6 @@ int main(int argc, char** argv)
         "render, 2 characters", [] { RenderSignatures(); }, [] { drawFloor(); }, 1.1);
     setLongName();
     bench::compare(
-        "render, 10,000 characters", [] { RenderSignatures(); }, [] { drawFloor(); }, 1.0, 9, 1);
+        "render, 10,000 characters", [] { RenderSignatures(); }, [] { drawFloor(); }, 1.0, 15, 1);
     return 0;
 }
