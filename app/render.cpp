@@ -26,6 +26,9 @@ constexpr Colour kBlack = 0x000000;
 
 Text orEmpty(const std::optional<Text>& text) { return text.value_or(Text()); }
 
+// An absent name is measured and written as the empty text.
+const std::optional<Text> kEmptyText = Text();
+
 } // namespace
 
 void OnMainWindowCreated()
@@ -68,13 +71,15 @@ void RenderSignatures()
             WriteUnitProperty(panel, PanelFont, FontBold, false);
         }
 
-        const int textWidth = PanelTextWidth(panel, orEmpty(name));
+        // The name is not copied for the measures: it may be long.
+        const std::optional<Text>& shown = name ? name : kEmptyText;
+        const int textWidth = PanelTextWidth(panel, shown);
         const int panelWidth = ReadUnitProperty(panel, PropWidth).toInt();
         const double x = (double(panelWidth) - double(textWidth)) / 2.0;
-        const int textHeight = PanelTextHeight(panel, orEmpty(name));
+        const int textHeight = PanelTextHeight(panel, shown);
         const int panelHeight = ReadUnitProperty(panel, PropHeight).toInt();
         const double y = (double(panelHeight) - double(textHeight)) / 2.0;
         // int() truncates toward zero: -10.5 becomes -10, not -11.
-        PanelWriteAt(panel, int(x), int(y), {orEmpty(name)});
+        PanelWriteAt(panel, int(x), int(y), {*shown});
     }
 }

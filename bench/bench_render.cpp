@@ -1,54 +1,99 @@
-// RenderSignatures on the six panels against plain QPainter drawing of the same texts in the
-// same fonts on six images; and one render with a 10,000-character name.
+// RenderSignatures on the six panels against a floor that shares no code with the program: the
+// same captions and names in the same fonts, drawn with plain QPainter on six images, each name
+// laid out once, measured from that layout and centred; at two characters and at 10,000.
 
 #include "bench_common.h"
 
-#include "app/globals.h"
 #include "app/handlers.h"
 #include "app/ids.h"
-#include "platform/runtime.h"
 #include "platform/units.h"
-#include "runtime/core/process.h"
-#include "runtime/drawing/fonts.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <array>
+#include <string>
 
 namespace {
 
 struct FloorPanel {
-    QImage image{180, 100, QImage::Format_RGB32};
+    QImage image { 180, 100, QImage::Format_RGB32 };
     QFont nameFont;
     QString name;
     QString caption;
 };
 
-QFont fontOf(const char* face, int pixels)
+std::array<FloorPanel, 6> g_floor;
+QFont g_captionFont;
+
+QFont fontOf(const QString& face, int pixels)
 {
-    rt::LogFont f;
-    f.face = face;
-    f.height = -pixels;
-    return rt::makeFont(f);
+    QFont font;
+    font.setFamilies({ face });
+    font.setPixelSize(pixels);
+    return font;
 }
 
-void drawFloor(std::array<FloorPanel, 6>& panels, const QFont& captionFont)
+void setUpFloor(const QString& chineseName)
 {
-    for (FloorPanel& p : panels) {
+    const char* faces[6] = { "方正小篆体", "方正黄草简体", "方正硬笔行书简体", "云墨签名体", "华文行楷", "华文隶书" };
+    const char* captions[6] = { "篆体签", "草书签", "行书签", "艺术签", "英文签", "英文签" };
+    for (int i = 0; i < 6; ++i) {
+        g_floor[i].nameFont = fontOf(QString::fromUtf8(faces[i]), i < 4 ? 48 : 37);
+        g_floor[i].name = i < 4 ? chineseName : QStringLiteral("Lumen");
+        g_floor[i].caption = QString::fromUtf8(captions[i]);
+    }
+    g_captionFont = fontOf(QStringLiteral("宋体"), 12);
+}
+
+void drawFloor()
+{
+    for (FloorPanel& p : g_floor) {
         p.image.fill(Qt::black);
         QPainter painter(&p.image);
         painter.setPen(Qt::white);
-        painter.setFont(captionFont);
-        painter.drawText(5, 5 + QFontMetrics(captionFont).ascent(), p.caption);
-        painter.setFont(p.nameFont);
-        const QFontMetrics m(p.nameFont);
-        const int x = (180 - m.horizontalAdvance(p.name)) / 2;
-        const int y = (100 - (m.ascent() + m.descent())) / 2;
-        painter.drawText(x, y + m.ascent(), p.name);
+        painter.setFont(g_captionFont);
+        painter.drawText(5, 5 + QFontMetrics(g_captionFont).ascent(), p.caption);
+        QTextLayout layout(p.name, p.nameFont, &p.image);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QFontMetrics metrics(p.nameFont, &p.image);
+        const int x = (180 - qRound(line.horizontalAdvance())) / 2;
+        const int y = (100 - (metrics.ascent() + metrics.descent())) / 2;
+        line.draw(&painter, QPointF(x, y));
     }
+}
+
+// The measured loops, by name, for callgrind's --toggle-collect.
+__attribute__((noinline)) void projectRenders(int times)
+{
+    for (int i = 0; i < times; ++i)
+        RenderSignatures();
+}
+
+__attribute__((noinline)) void floorRenders(int times)
+{
+    for (int i = 0; i < times; ++i)
+        drawFloor();
+}
+
+void setLongName()
+{
+    std::string longName;
+    for (int i = 0; i < 10000; ++i)
+        longName += (i % 2) ? "月" : "江";
+    WriteUnitProperty(ids::mainUnit(ids::MainChineseName), 8, longName);
+    QString floorName;
+    for (int i = 0; i < 10000; ++i)
+        floorName += QString::fromUtf8((i % 2) ? "月" : "江");
+    setUpFloor(floorName);
 }
 
 } // namespace
@@ -56,26 +101,17 @@ void drawFloor(std::array<FloorPanel, 6>& panels, const QFont& captionFont)
 int main(int argc, char** argv)
 {
     bench::ProgramUnderTest program(argc, argv);
+    setUpFloor(QStringLiteral("江月"));
+    const bool longName = argc > 1 && std::strcmp(argv[argc - 1], "--long") == 0;
+    if (longName)
+        setLongName();
+    if (bench::runOneSide(argc, argv, projectRenders, floorRenders))
+        return 0;
 
-    const char* faces[6] = {"方正小篆体", "方正黄草简体", "方正硬笔行书简体", "云墨签名体", "华文行楷", "华文隶书"};
-    const char* captions[6] = {"篆体签", "草书签", "行书签", "艺术签", "英文签", "英文签"};
-    std::array<FloorPanel, 6> floor;
-    for (int i = 0; i < 6; ++i) {
-        floor[i].nameFont = fontOf(faces[i], i < 4 ? 48 : 37);
-        floor[i].name = QString::fromUtf8(i < 4 ? "江月" : "Lumen");
-        floor[i].caption = QString::fromUtf8(captions[i]);
-    }
-    const QFont captionFont = fontOf("宋体", 12);
-
-    bench::compare("render six panels", [] { RenderSignatures(); }, [&] { drawFloor(floor, captionFont); }, 1.5);
-
-    {
-        std::string longName;
-        for (int i = 0; i < 10000; ++i)
-            longName += (i % 2) ? "月" : "江";
-        WriteUnitProperty(ids::mainUnit(ids::MainChineseName), 8, longName);
-    }
-    const double longRender = bench::medianMicros([] { RenderSignatures(); }, 15, 1);
-    std::printf("%-28s %10.1f us   (goal < 16000 us, one frame)\n", "render 10,000-char name", longRender);
+    bench::compare(
+        "render, 2 characters", [] { RenderSignatures(); }, [] { drawFloor(); }, 1.1);
+    setLongName();
+    bench::compare(
+        "render, 10,000 characters", [] { RenderSignatures(); }, [] { drawFloor(); }, 1.0, 15, 1);
     return 0;
 }

@@ -1,5 +1,7 @@
 // The save road without the dialog (compose the six panels on the canvas, take the picture,
-// write the file) against a floor that copies six images into one and writes the same bytes.
+// write the file) against a floor that shares no code with the program: six images painted into
+// one with QPainter, encoded by a plain loop and written with the program's guarantee, the new
+// bytes on disk before they replace the old file.
 
 #include "bench_common.h"
 
@@ -21,6 +23,8 @@
 
 #include <array>
 #include <cstring>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -97,21 +101,20 @@ int main(int argc, char** argv)
         painter.end();
         return encodeBmp(composed);
     };
-    auto floor = [&](bool sync) {
+    const QByteArray floorNew = QFile::encodeName(floorPath + QStringLiteral(".new"));
+    const QByteArray floorFinal = QFile::encodeName(floorPath);
+    auto floor = [&] {
         const QByteArray bytes = floorCompose();
-        QFile file(floorPath);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(bytes);
-            file.flush();
-            if (sync)
-                ::fsync(file.handle());
+        QFile file(QString::fromLocal8Bit(floorNew));
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+            && ::fsync(file.handle()) == 0) {
+            file.close();
+            ::rename(floorNew.constData(), floorFinal.constData());
         }
     };
-    bench::compare("save road (no dialog)", project, [&] { floor(false); }, 1.5);
-    // The project replaces the file only once its bytes are on disk, which costs a sync; the same
-    // floor with that one sync added, and both without any file:
-    bench::compare("  floor with a disk sync", project, [&] { floor(true); }, 1.5);
-    bench::compare("  composition, no file", [&] { compose(); }, [&] { floorCompose(); }, 1.5);
+    bench::compare("save road", project, floor, 1.2);
+    // The same without the file, to tell the composition from the writing.
+    bench::compare("  composition alone", [&] { compose(); }, [&] { floorCompose(); }, 1.2);
     std::printf("%-28s project file %lld bytes, floor file %lld bytes\n", "", QFile(QString::fromStdString(projectPath)).size(),
                 QFile(floorPath).size());
     return 0;

@@ -38,7 +38,6 @@ int main(int argc, char** argv)
     rt::ignoreBrokenPipes();
     rt::prepareMemoryFaultReport();
     rt::prepareProcess();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The program takes no command-line arguments; Qt is given none either.
     int qtArgc = argc > 0 ? 1 : 0;
     g_previousHandler = qInstallMessageHandler(messageHandler);

@@ -1,12 +1,38 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and runs them; each prints the project's figure, its floor's and
-# the ratio. Not part of the test command.
+# Builds the benchmarks (Release) and runs them; each prints the program's figures and its floor's,
+# minimum, median and maximum, and the ratios. Not part of the test command.
+#   scripts/bench.sh [ROUNDS]   ROUNDS: start-ups of each program (default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh test
+rounds=${1:-8}
+bash scripts/deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --target benchmarks -j"$(nproc)"
+# Debian's python3 carries python3-xlib; another python3 earlier on PATH may not.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
 # The web engine's start-up report is left out; the benchmarks' own lines all mention the goal or the files.
-build-bench/bench/bench_render 2>&1 | grep -E 'goal|bytes'
+echo "== Render and save, times per call in microseconds: min, median, max of each side"
+build-bench/bench/bench_render 2>&1 | grep -E 'goal'
 build-bench/bench/bench_save 2>&1 | grep -E 'goal|bytes'
-python3 bench/startup_bench.py build-bench 7
+
+echo "== Render, instructions per call (callgrind), the program and its floor each alone"
+instructions() {
+    local side=$1 times=$2
+    shift 2
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*Renders*' \
+        build-bench/bench/bench_render --side "$side" "$times" "$@" 2>&1 |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk -v n="$times" '{ printf "%.0f", $1 / n }'
+}
+for size in short long; do
+    if [ $size = short ]; then times=50 extra=(); label="2 characters"; goal=1.10
+    else times=3 extra=(--long); label="10,000 characters"; goal=1.00; fi
+    p=$(instructions project $times "${extra[@]}")
+    f=$(instructions floor $times "${extra[@]}")
+    awk -v l="$label" -v p="$p" -v f="$f" -v g="$goal" \
+        'BEGIN { printf "render, %-19s project %12d   floor %12d   ratio %5.2f   (goal <= %.2f)\n", l, p, f, p / f, g }'
+done
+
+echo "== Start-up, timed from outside the processes"
+"$python" bench/startup_bench.py build-bench "$rounds"

@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs, when they are missing.
 #   scripts/deps.sh run    what building and running the program needs
 #   scripts/deps.sh test   that, and what the tests need (X server, window manager, tools, fonts)
+#   scripts/deps.sh bench  that, and what the benchmarks need (callgrind, X access from Python)
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libxcb1-dev
@@ -9,10 +10,14 @@ run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev libgl-dev
 test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang
                libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-arphic-ukai
                fonts-wqy-zenhei strace locales)
+bench_packages=(valgrind python3-xlib)
 
 wanted=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then
+if [ "${1:-run}" = test ] || [ "${1:-run}" = bench ]; then
   wanted+=("${test_packages[@]}")
+fi
+if [ "${1:-run}" = bench ]; then
+  wanted+=("${bench_packages[@]}")
 fi
 
 sudo_cmd=()

@@ -125,7 +125,6 @@ private:
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         rt::prepareProcess();                                                                      \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -563,6 +564,90 @@ private slots:
         QVERIFY(!inkRect(s, QRect(12, 0, 28, 100), kBlack).isValid());
         QVERIFY(!inkRect(s, QRect(42, 0, 138, 100), kBlack).isValid());
         QCOMPARE(panel.textPosition(), QPoint(10, 5));
+    }
+
+    // A text measured and then written is shaped once; the width and the pixels are those of the
+    // font metrics and of the painter's own text drawing, for texts that lay out in unusual ways.
+    void measuredTextDrawsAsPainterDraws_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Chinese") << QStringLiteral("江月");
+        QTest::newRow("English") << QStringLiteral("Lumen");
+        QTest::newRow("leading spaces") << QStringLiteral("  江月");
+        QTest::newRow("trailing spaces") << QStringLiteral("Lumen  ");
+        QTest::newRow("spaces only") << QStringLiteral("   ");
+        QTest::newRow("tabs") << QStringLiteral("a\tb\t江");
+        QTest::newRow("leading tab") << QStringLiteral("\tl");
+        QTest::newRow("right to left") << QStringLiteral(u"עברית abc 123");
+        QTest::newRow("left to right then right to left") << QStringLiteral(u"abc עברית (def)");
+        QTest::newRow("Arabic joining") << QStringLiteral(u"مرحبا بالعالم");
+        QTest::newRow("combining marks") << QStringLiteral(u"e\u0301\u0323 \u0301a");
+        QTest::newRow("Thai and Devanagari") << QStringLiteral(u"สวัสดี नमस्ते");
+        QTest::newRow("ligatures") << QStringLiteral(u"ﬁ office fl");
+        QTest::newRow("emoji sequence") << QStringLiteral(u"👍🏽👨‍👩‍👧");
+        QTest::newRow("zero-width characters") << QStringLiteral(u"a\u200bb\u200dc\u2060d");
+        QTest::newRow("mixed scripts and fallback fonts") << QStringLiteral(u"Lumen江月ü한국어カナ");
+        QTest::newRow("full-width forms") << QStringLiteral(u"ＡＢＣ　１２３");
+        QTest::newRow("control characters") << QStringLiteral(u"a\u0001b\u001fc");
+        QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        // The plain way for these: a line layout would treat them otherwise.
+        QTest::newRow("soft hyphen inside") << QStringLiteral(u"Lu\u00admen");
+        QTest::newRow("soft hyphen at the end") << QStringLiteral(u"Lumen\u00ad");
+        QTest::newRow("soft hyphen, mixed directions") << QStringLiteral(u"ab\u00adעב");
+        QTest::newRow("string terminator") << QStringLiteral(u"ab\u009ccd");
+        QTest::newRow("line separator") << QStringLiteral(u"ab\u2028cd");
+        QTest::newRow("paragraph separator") << QStringLiteral(u"ab\u2029cd");
+        QString longName;
+        for (int i = 0; i < 500; ++i)
+            longName += QChar(i % 2 ? u'月' : u'江');
+        QTest::newRow("long") << longName;
+    }
+    void measuredTextDrawsAsPainterDraws()
+    {
+        QFETCH(QString, text);
+        struct Font {
+            Text face;
+            int points;
+            FontMember style;
+        };
+        const Font fonts[] = { { kBarsFace, kBarsPoints, FontSize }, { "宋体", 9, FontSize }, { "方正小篆体", 36, FontSize },
+            { "华文行楷", 28, FontBold }, { "华文隶书", 28, FontItalic }, { "宋体", 16, FontUnderline },
+            { "云墨签名体", 36, FontStrikeOut } };
+        const UnitRef ref = kPanels[0];
+        rt::DrawPanelUnit& panel = testing::panelOf(ref);
+        for (const Font& font : fonts) {
+            for (const Colour textBack : { DefaultColour, Colour(0x00FF00) }) {
+                for (const int x : { 5, -10, 41 }) {
+                    PanelClear(ref);
+                    WriteUnitProperty(ref, PanelTextBackground, textBack);
+                    WriteUnitProperty(ref, PanelFont, FontFace, font.face);
+                    WriteUnitProperty(ref, PanelFont, FontSize, font.points);
+                    for (const FontMember style : { FontBold, FontItalic, FontUnderline, FontStrikeOut })
+                        WriteUnitProperty(ref, PanelFont, style, style == font.style);
+                    // The text drawn as the painter draws it, on a copy of the panel's surface.
+                    QImage expected = panel.surface().copy();
+                    const QFontMetrics metrics(panel.drawingFont(), &expected);
+                    const int width = metrics.horizontalAdvance(text);
+                    {
+                        QPainter painter(&expected);
+                        painter.setFont(panel.drawingFont());
+                        painter.setPen(kWhite);
+                        if (textBack != DefaultColour)
+                            painter.fillRect(QRect(x, 20, width, metrics.ascent() + metrics.descent()), qRgb(0, 255, 0));
+                        painter.drawText(x, 20 + metrics.ascent(), text);
+                    }
+                    static const char* const styles[] = { "", "bold", "italic", "struck out", "underlined", "" };
+                    const QByteArray row = QByteArray(font.face.c_str()) + ' ' + QByteArray::number(font.points) + ' '
+                                           + styles[font.style] + " at x " + QByteArray::number(x)
+                                           + (textBack == DefaultColour ? "" : " on green");
+                    QVERIFY2(panel.textWidth(text) == width, row);
+                    panel.writeAt(x, 20, { text });
+                    QVERIFY2(panel.surface() == expected, row);
+                    // Measured again after the drawing, as a following value would be.
+                    QVERIFY2(panel.textWidth(text) == width, row);
+                }
+            }
+        }
     }
 
     void textExtent_data()

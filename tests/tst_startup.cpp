@@ -12,6 +12,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/seams.h"
 #include "runtime/templates/template_reader.h"
+#include "runtime/units/html_viewer.h"
 #include "runtime/windows/form_window.h"
 
 #include <QDir>
@@ -59,6 +60,29 @@ QByteArray windowWith(const QByteArray& units)
     return R"({"windowId":"0x52010009","window":{"id":"0x06010008","left":0,"top":0,"width":100,"height":100,
                "settings":{"8":"t"},"events":{}},"units":[)" + units + "]}";
 }
+
+// Counts the paints of a web-browser box and notes whether its control existed at the first.
+class BoxPaints : public QObject {
+public:
+    explicit BoxPaints(rt::HtmlViewerUnit& box)
+        : m_box(box)
+    {
+        box.installEventFilter(this);
+    }
+    int count = 0;
+    bool controlAtFirstPaint = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && count++ == 0)
+            controlAtFirstPaint = m_box.control() != nullptr;
+        return false;
+    }
+
+private:
+    rt::HtmlViewerUnit& m_box;
+};
 
 } // namespace
 
@@ -176,6 +200,26 @@ private slots:
         QTimer::singleShot(0, &context, [&] { timerFired = true; });
         RunMessageLoop();
         QVERIFY(!timerFired);
+    }
+
+    void browserControlStartsAfterTheFirstPaint()
+    {
+        testing::startProgram();
+        QWidget* window = rt::Runtime::instance().findLoaded(ids::MainWindow)->window;
+        auto& box = dynamic_cast<rt::HtmlViewerUnit&>(testing::unitOf(ids::mainUnit(ids::MainBrowser)));
+        // Loading has ended: the window is shown with every unit and its panels drawn by event 0,
+        // and the browser box has not started its control yet.
+        QVERIFY(window->isVisible());
+        QCOMPARE(panels.count(), 6);
+        QVERIFY(box.isVisible());
+        QVERIFY(!box.control());
+        // The box is painted blank first; the control starts after that paint and fills the box.
+        BoxPaints paints(box);
+        QTRY_VERIFY(box.control());
+        QVERIFY(paints.count > 0);
+        QVERIFY(!paints.controlAtFirstPaint);
+        QCOMPARE(box.control()->geometry(), box.rect());
+        QVERIFY(box.control()->isVisibleTo(window));
     }
 
     void startWindowThatCannotBeLoaded()

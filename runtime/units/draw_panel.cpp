@@ -63,7 +63,6 @@ DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* pa
     m_textColour = t.setting(TextColour, 0u).toColour();
     m_textBack = t.setting(TextBack, DefaultColour).toColour();
     m_logFont = storedOrDefault(t.font(Font));
-    m_font = makeFont(m_logFont);
     makeSurface(false);
 }
 
@@ -86,6 +85,11 @@ void DrawPanelUnit::makeSurface(bool keepContents)
         p.drawImage(0, 0, m_surface);
     }
     m_surface = std::move(fresh);
+    // Fonts and laid-out lines are measured on the surface.
+    m_shaped.reset();
+    m_font.reset();
+    m_previousFont.reset();
+    m_fontStale = true;
 }
 
 void DrawPanelUnit::resized()
@@ -194,7 +198,9 @@ void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value
     }
     case FontFace: {
         const Text face = value.text().value_or(Text());
-        m_logFont.face = face.empty() || cp936ByteCount(face) >= 32 ? Text("宋体") : face;
+        // A text never takes more bytes in code page 936 than in UTF-8, so a short face needs no count.
+        const bool tooLong = face.size() >= 32 && cp936ByteCount(face) >= 32;
+        m_logFont.face = face.empty() || tooLong ? Text("宋体") : face;
         break;
     }
     }
@@ -203,13 +209,73 @@ void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value
     m_fontStale = true;
 }
 
+namespace {
+
+// The members that a drawing font is made from.
+bool sameFont(const LogFont& a, const LogFont& b)
+{
+    return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline
+           && a.strikeOut == b.strikeOut && a.face == b.face;
+}
+
+} // namespace
+
 const QFont& DrawPanelUnit::currentFont() const
 {
-    if (m_fontStale) {
-        m_font = makeFont(m_logFont);
-        m_fontStale = false;
+    if (!m_fontStale)
+        return m_font->font;
+    m_fontStale = false;
+    if (m_font && sameFont(m_logFont, m_font->from))
+        return m_font->font;
+    m_shaped.reset();
+    if (m_previousFont && sameFont(m_logFont, m_previousFont->from)) {
+        std::swap(m_font, m_previousFont);
+        return m_font->font;
     }
-    return m_font;
+    m_previousFont = std::move(m_font);
+    const QFont font = makeFont(m_logFont);
+    const QFontMetrics metrics(font, &m_surface);
+    m_font = MadeFont { m_logFont, font, metrics.ascent(), metrics.descent() };
+    return m_font->font;
+}
+
+namespace {
+
+// A line layout measures and draws a text as the font metrics and the painter do, but for a soft
+// hyphen (shown at the end of a line, counted in a line of mixed directions), U+009C (where the
+// metrics stop measuring) and the line separator (where a layout begins a new line); and an
+// underline or a strike-out is drawn along a line's items rather than along each item alone.
+bool layoutMatchesPainter(const QFont& font, const QString& text)
+{
+    return !font.underline() && !font.strikeOut() && !text.contains(QChar::SoftHyphen) && !text.contains(QChar(0x9C))
+           && !text.contains(QChar::LineSeparator);
+}
+
+} // namespace
+
+// The text laid out as one line, kept until the font, the surface or the text changes; null for a
+// text that is measured the plain way. A text written without being measured first is drawn the
+// plain way, which shapes it once too.
+const QTextLayout* DrawPanelUnit::shapedLine(const QString& text, bool layOut) const
+{
+    const QFont& font = currentFont();
+    if (m_shaped && m_shaped->text() == text)
+        return &*m_shaped;
+    if (!layOut || text.isEmpty() || !layoutMatchesPainter(font, text))
+        return nullptr;
+    m_shaped.emplace(text, font, &m_surface);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    // A painter on an image takes the direction of a text from the text itself.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    m_shaped->setTextOption(option);
+    // The glyphs are kept after the layout, for the drawing.
+    m_shaped->setCacheEnabled(true);
+    m_shaped->beginLayout();
+    m_shaped->createLine().setLineWidth(std::numeric_limits<qreal>::max());
+    m_shaped->endLayout();
+    return &*m_shaped;
 }
 
 void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
@@ -235,6 +301,12 @@ void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> 
 
 int DrawPanelUnit::textWidth(const QString& text) const
 {
+    if (const QTextLayout* shaped = shapedLine(text, true)) {
+        // The advance is a whole number of 64ths of a pixel, rounded as the font metrics round it:
+        // halves upward.
+        const auto advance = std::lround(shaped->lineAt(0).horizontalAdvance() * 64);
+        return int((advance + 32) >> 6);
+    }
     return QFontMetrics(currentFont(), &m_surface).horizontalAdvance(text);
 }
 
@@ -242,8 +314,8 @@ int DrawPanelUnit::textHeight() const
 {
     // The extent's height is the font's ascent plus descent, whatever the text: measuring it
     // needs no shaping.
-    const QFontMetrics metrics(currentFont(), &m_surface);
-    return metrics.ascent() + metrics.descent();
+    currentFont();
+    return m_font->ascent + m_font->descent;
 }
 
 QSize DrawPanelUnit::textExtent(const QString& text) const { return QSize(textWidth(text), textHeight()); }
@@ -282,7 +354,6 @@ void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& 
         QPainter p(&s);
         p.setFont(currentFont());
         p.setPen(toQColor(m_textColour, Qt::black));
-        const QFontMetrics metrics(currentFont(), &s);
         const int lineHeight = textHeight();
         // The last line of a value moves the point right by its width, where the next value
         // goes on; it is measured only when a value follows, since the text position stays.
@@ -299,7 +370,14 @@ void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& 
                 if (!line.isEmpty()) {
                     if (m_textBack != DefaultColour)
                         p.fillRect(QRect(point, QSize(textWidth(line), lineHeight)), toQColor(m_textBack));
-                    p.drawText(point.x(), point.y() + metrics.ascent(), line);
+                    if (const QTextLayout* shaped = shapedLine(line, false)) {
+                        // The line's ascent is that of every font it uses; the baseline stays the
+                        // panel font's.
+                        const QTextLine laidOut = shaped->lineAt(0);
+                        laidOut.draw(&p, QPointF(point.x(), point.y() + m_font->ascent - laidOut.ascent()));
+                    } else {
+                        p.drawText(point.x(), point.y() + m_font->ascent, line);
+                    }
                 }
                 // An empty line moves down by the height of "W": the same font height.
                 if (i + 1 < lines.size())

@@ -5,7 +5,10 @@
 
 #include <QFont>
 #include <QImage>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <optional>
 
 namespace rt {
 
@@ -57,9 +60,22 @@ private:
     bool m_autoRedraw = true;
     int m_drawingUnit = 0;
     LogFont m_logFont;
+    // A drawing font with the description it was made from and the ascent and descent that every
+    // text written or measured needs.
+    struct MadeFont {
+        LogFont from;
+        QFont font;
+        int ascent = 0;
+        int descent = 0;
+    };
     const QFont& currentFont() const;
-    mutable QFont m_font;
-    mutable bool m_fontStale = false;
+    const QTextLayout* shapedLine(const QString& text, bool layOut) const;
+    mutable bool m_fontStale = true;
+    // The font in use and the one before it: a render alternates between a caption's and a name's.
+    mutable std::optional<MadeFont> m_font;
+    mutable std::optional<MadeFont> m_previousFont;
+    // The last line laid out in the drawing font: a text measured and then written is shaped once.
+    mutable std::optional<QTextLayout> m_shaped;
     QImage m_surface;
     QPoint m_textPosition;
 };

@@ -1,5 +1,6 @@
 #include "runtime/units/html_viewer.h"
 
+#include "runtime/browser/engine.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
 
@@ -7,11 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QPointer>
+#include <QPainter>
 #include <QResizeEvent>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <QTimer>
 
 namespace rt {
 
@@ -19,26 +18,16 @@ namespace {
 
 enum ViewerSetting { TextZoom = 8, Offline = 9, Silent = 10, Address = 11 };
 
-QPointer<QWebEngineProfile> g_profile;
-
-// The program keeps nothing on disk: every box shares one off-the-record profile.
-QWebEngineProfile* profile()
-{
-    if (!g_profile)
-        g_profile = new QWebEngineProfile(QCoreApplication::instance());
-    return g_profile;
-}
-
 } // namespace
 
 void browserLibraryEnd()
 {
-    delete g_profile.data();
+    endBrowserEngine();
 }
 
 bool HtmlViewerUnit::controlAvailable()
 {
-    if (seams::failBrowserControl)
+    if (seams::failBrowserControl || !browserEngineInstalled())
         return false;
     // QtWebEngine renders in a helper process and aborts the program when it cannot find it,
     // so the box looks for it first, where QtWebEngine itself looks.
@@ -57,20 +46,13 @@ HtmlViewerUnit::HtmlViewerUnit(const UnitTemplate& t, WindowId window, QWidget* 
 {
     hide();
     setGeometry(t.left, t.top, std::max(0, t.width), std::max(0, t.height));
-    setFocusPolicy(Qt::NoFocus);
+    // The box takes the focus until its view exists, then hands it to the view and its page.
+    setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_zoom = t.setting(TextZoom, 2).toInt();
     m_offline = t.setting(Offline, false).toBool();
     m_silent = t.setting(Silent, false).toBool();
     m_address = t.setting(Address).text().value_or(Text());
-    m_view = new QWebEngineView(this);
-    m_view->setPage(new QWebEnginePage(profile(), m_view));
-    m_view->setGeometry(rect());
-    // The box takes the focus for its view, which hands it to the page.
-    m_view->setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    setFocusProxy(m_view);
-    applyZoom();
-    if (!m_address.empty())
-        m_view->setUrl(QUrl(toQt(m_address)));
 }
 
 HtmlViewerUnit::~HtmlViewerUnit()
@@ -79,15 +61,52 @@ HtmlViewerUnit::~HtmlViewerUnit()
     delete m_view;
 }
 
+void HtmlViewerUnit::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), Qt::white);
+    // The control starts once this paint has reached the screen with the rest of the window.
+    if (!m_startRequested) {
+        m_startRequested = true;
+        QTimer::singleShot(0, this, &HtmlViewerUnit::startControl);
+    }
+}
+
+void HtmlViewerUnit::startControl()
+{
+    const BrowserEngine* engine = browserEngine();
+    if (!engine)
+        return;
+    m_view = engine->makeView(this);
+    m_view->setGeometry(rect());
+    m_view->setFocusPolicy(focusPolicy());
+    const bool hadFocus = hasFocus();
+    setFocusProxy(m_view);
+    setFocusPolicy(Qt::NoFocus);
+    applyZoom();
+    if (!m_address.empty())
+        applyAddress();
+    m_view->show();
+    if (hadFocus)
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
 void HtmlViewerUnit::applyZoom()
 {
     static const double factors[] = {0.6, 0.8, 1.0, 1.2, 1.4};
-    m_view->setZoomFactor(factors[std::clamp(m_zoom, 0, 4)]);
+    if (m_view)
+        browserEngine()->setZoomFactor(m_view, factors[std::clamp(m_zoom, 0, 4)]);
+}
+
+void HtmlViewerUnit::applyAddress()
+{
+    if (m_view)
+        browserEngine()->setUrl(m_view, QUrl(toQt(m_address)));
 }
 
 void HtmlViewerUnit::resizeEvent(QResizeEvent* event)
 {
-    m_view->setGeometry(QRect(QPoint(0, 0), event->size()));
+    if (m_view)
+        m_view->setGeometry(QRect(QPoint(0, 0), event->size()));
 }
 
 Value HtmlViewerUnit::read(int property)
@@ -121,7 +140,7 @@ void HtmlViewerUnit::write(int property, const Value& value)
         break;
     case Address:
         m_address = value.text().value_or(Text());
-        m_view->setUrl(QUrl(toQt(m_address)));
+        applyAddress();
         break;
     default:
         Unit::write(property, value);

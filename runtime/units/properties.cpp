@@ -16,6 +16,30 @@ DrawPanelUnit& drawPanel(UnitRef ref)
     return *p;
 }
 
+namespace {
+
+// The texts last handed to drawing panels, converted: a render writes a caption and a name on
+// every panel, measuring the name first, and the name is the same on several panels.
+const QString& panelText(const Text& text)
+{
+    struct Converted {
+        Text text;
+        QString qt;
+    };
+    static Converted recent[2];
+    static int last = 0;
+    for (int i : { last, 1 - last })
+        if (recent[i].text == text) {
+            last = i;
+            return recent[i].qt;
+        }
+    last = 1 - last;
+    recent[last] = { text, toQt(text) };
+    return recent[last].qt;
+}
+
+} // namespace
+
 } // namespace rt
 
 Value ReadUnitProperty(UnitRef unit, int property) { return rt::Runtime::instance().unit(unit).read(property); }
@@ -44,7 +68,7 @@ void PanelWriteAt(UnitRef panel, Arg<int> x, Arg<int> y, std::initializer_list<T
 {
     std::vector<QString> texts;
     for (const Text& v : values)
-        texts.push_back(rt::toQt(v));
+        texts.push_back(rt::panelText(v));
     rt::drawPanel(panel).writeAt(x, y, texts);
 }
 
@@ -52,7 +76,7 @@ int PanelTextWidth(UnitRef panel, const std::optional<Text>& value)
 {
     if (!value)
         return 0;
-    return rt::drawPanel(panel).textWidth(rt::toQt(*value));
+    return rt::drawPanel(panel).textWidth(rt::panelText(*value));
 }
 
 int PanelTextHeight(UnitRef panel, const std::optional<Text>& value)
