@@ -51,18 +51,19 @@ def text_width(shot, rect):
     return columns[-1] - columns[0] + 1 if columns else 0
 
 
-def type_name(s, win, rect, text, least_width, attempts=5):
+def type_name(s, win, rect, text, least_width, attempts=5, ignore=EDIT_INTERIORS):
     """Selects all in the edit box at rect and types text over it, until the box shows at least least_width
     pixels of text. xdotool maps each character outside the keyboard map onto a spare key for one key
     press and then unmaps it; now and then the program reads that press after the unmapping and the
-    character is lost, so a short result is typed again."""
+    character is lost, so a short result is typed again. The window settles but for the rectangles in
+    ignore, the edit boxes' interiors where text cursors blink."""
     x, y, w, h = rect
     interior = harness.inset(rect, 2)
     for attempt in range(attempts):
         s.click(win, x + w - 6 - attempt, y + h // 2)
         s.key(win, "ctrl+a")
         s.type_text(win, text)
-        s.wait_settled(win, ignore=EDIT_INTERIORS)
+        s.wait_settled(win, ignore=ignore)
         if text_width(s.capture(win), interior) >= least_width:
             return attempt + 1
     raise harness.HarnessError(f"{text!r} did not arrive whole in {attempts} attempts")
