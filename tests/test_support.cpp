@@ -1,10 +1,10 @@
 #include "test_support.h"
 
-#include "app/globals.h"
 #include "app/ids.h"
-#include "platform/runtime.h"
-#include "runtime/core/exit_processing.h"
+#include "app/program.h"
+#include "platform/program.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/startup.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
 
@@ -36,12 +36,12 @@ void captureFatalErrors()
     rt::seams::fatalExit = [](int code) { throw FatalExit{code, g_lastFatalText}; };
 }
 
+void handOverProgram() { rt::setProgram(TheProgram()); }
+
 void startProgram()
 {
-    RuntimeStartup();
-    InitGlobals();
-    AddExitRoutine(&FreeGlobals);
-    LoadStartWindow(ids::MainWindow);
+    handOverProgram();
+    startUp();
 }
 
 int stopProgram()
@@ -55,7 +55,6 @@ int stopProgram()
     rt::seams::failBrowserControl = false;
     rt::seams::failAllocationOfAtLeast = 0;
     rt::seams::allocationObserver = nullptr;
-    rt::seams::program = nullptr;
     return code;
 }
 

@@ -27,9 +27,13 @@ struct FatalExit {
 
 /// Fatal errors record their box text and throw FatalExit instead of ending the process.
 void captureFatalErrors();
-/// The steps of the program's entry routine up to the message loop: the main window loaded.
+/// Hands the runtime the program's description, as main() does.
+void handOverProgram();
+/// Hands over the program's description and takes the steps of its entry routine up to the
+/// message loop: the main window loaded and drawn.
 void startProgram();
-/// Closes every window, runs exit processing and puts the runtime back to its state before start-up.
+/// Closes every window, runs exit processing and puts the runtime and every seam back to their
+/// state before start-up.
 int stopProgram();
 
 /// Fails the current test when a visible top-level window or any dialog is left (the browser

@@ -8,8 +8,8 @@
 #include "platform/program.h"
 #include "platform/runtime.h"
 #include "platform/units.h"
-#include "runtime/core/exit_processing.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/startup.h"
 #include "runtime/seams.h"
 #include "runtime/templates/template_reader.h"
 #include "runtime/units/html_viewer.h"
@@ -91,6 +91,7 @@ class tst_Startup : public QObject {
 private slots:
     void init()
     {
+        testing::handOverProgram();
         g_probeRuns = 0;
         g_windowsLeftAtProbe = -1;
         g_panelsAtProbe = -1;
@@ -127,7 +128,7 @@ private slots:
     void programTemplatesAreValid()
     {
         std::string why;
-        QVERIFY2(rt::Runtime::instance().readTemplates(TheProgram(), &why), why.c_str());
+        QVERIFY2(rt::Runtime::instance().readTemplates(&why), why.c_str());
         const rt::WindowTemplate* main = rt::Runtime::instance().findTemplate(ids::MainWindow);
         QVERIFY(main);
         QCOMPARE(main->units.size(), std::size_t(22));
@@ -139,8 +140,11 @@ private slots:
     void unreadableTemplatesEndTheProgram()
     {
         static const QByteArray broken = windowWith("{\"kind\":\"Nothing\"}");
-        static const ProgramDescription program{{{"broken", std::string_view(broken.constData(), std::size_t(broken.size()))}}, {}};
-        rt::seams::program = &program;
+        static const ProgramDescription program { .name = "broken",
+            .templates = { { "broken", std::string_view(broken.constData(), std::size_t(broken.size())) } },
+            .handlers = {} };
+        // Handed over as main() hands over the program's own.
+        rt::setProgram(program);
         testing::captureFatalErrors();
         try {
             RuntimeStartup();
