@@ -29,6 +29,8 @@ Q_DECLARE_METATYPE(UnitRef)
 namespace {
 
 using rt::Runtime;
+using testing::click;
+using testing::windowOf;
 
 QString nameOf(WindowId id)
 {
@@ -41,12 +43,6 @@ QString nameOf(WindowId id)
         return QStringLiteral("FontWindow");
     }
     return QString::number(id, 16);
-}
-
-rt::FormWindow* windowOf(WindowId id)
-{
-    rt::LoadedWindow* w = Runtime::instance().findLoaded(id);
-    return w ? w->window.data() : nullptr;
 }
 
 UnitRef windowUnit(WindowId id)
@@ -65,11 +61,6 @@ const Opener kOpeners[] = {
     { ids::unit(ids::AboutWindow, ids::AboutFontButton), ids::FontWindow },
 };
 enum OpenerIndex { AboutFromMain, FontFromMain, FontFromAbout };
-
-void click(UnitRef button)
-{
-    QTest::mouseClick(testing::widgetOf(button), Qt::LeftButton);
-}
 
 /// The windows of the program as the runtime holds them: loaded ones and enabled ones in
 /// window-table order, and the windows whose nested loops run, outermost first.
@@ -242,22 +233,15 @@ protected:
 
 } // namespace
 
-class tst_Modal : public QObject {
+class tst_Modal : public testing::ProgramTest {
     Q_OBJECT
-private slots:
-    void init()
+public:
+    tst_Modal()
+        : ProgramTest(testing::Start::MainWindow)
     {
-        testing::captureFatalErrors();
-        testing::startProgram();
-    }
-    void cleanup()
-    {
-        testing::stopProgram();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!qobject_cast<rt::FormWindow*>(w), "a window of the program was left behind");
     }
 
+private slots:
     void states_data()
     {
         QTest::addColumn<QList<int>>("openers");
