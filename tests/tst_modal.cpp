@@ -180,6 +180,18 @@ private:
     bool m_aborted = false;
 };
 
+/// Arms the script to click the openers in turn, each once the window that the one before opened is
+/// the innermost modal one; the windows they open, in that order.
+QList<WindowId> openInTurn(Script& script, const QList<int>& openers)
+{
+    QList<WindowId> opened;
+    for (int i : openers) {
+        script.then(opened.isEmpty() ? 0 : opened.back(), [i] { click(kOpeners[i].button); });
+        opened << kOpeners[i].opens;
+    }
+    return opened;
+}
+
 QPoint centredOnScreen(QSize outer)
 {
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -533,11 +545,7 @@ private slots:
         QFETCH(WindowId, active);
         QTRY_COMPARE(QApplication::activeWindow(), windowOf(ids::MainWindow));
         Script script;
-        QList<WindowId> opened;
-        for (int i : openers) {
-            script.then(opened.isEmpty() ? 0 : opened.back(), [=] { click(kOpeners[i].button); });
-            opened << kOpeners[i].opens;
-        }
+        const QList<WindowId> opened = openInTurn(script, openers);
         script.then(opened.back(), [=] {
             QTRY_COMPARE(QApplication::activeWindow(), windowOf(active));
             ActivationCounter counter;
@@ -663,11 +671,7 @@ private slots:
         QFETCH(WindowId, destroyed);
         QFETCH(QString, state);
         Script script;
-        QList<WindowId> opened;
-        for (int i : openers) {
-            script.then(opened.isEmpty() ? 0 : opened.back(), [=] { click(kOpeners[i].button); });
-            opened << kOpeners[i].opens;
-        }
+        const QList<WindowId> opened = openInTurn(script, openers);
         script.then(destroyed, [=] { rt::windowDestroyedOutside(destroyed); });
         const WindowId below = opened.size() > 1 ? opened[opened.size() - 2] : 0;
         script.then(below, [=] {
