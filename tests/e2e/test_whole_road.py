@@ -12,17 +12,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect, expect_equal  # noqa: E402
-from test_render import EDIT_INTERIORS, type_name  # noqa: E402
-from test_faults import tree  # noqa: E402
-from test_save import PANEL_RECTS, check_file, dialogs, open_save_dialog  # noqa: E402
-from test_windows import ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centre_of, wait_gone  # noqa: E402
+from harness import (ABOUT_TITLE, EDIT_INTERIORS, FILE_SIZE, FONT_TITLE, MAIN_TITLE, check_file,  # noqa: E402
+                     dialogs, expect, expect_equal, open_save_dialog, panels_of, tree, unit_centre)
 
 SCENARIO = "whole_road"
 CHINESE_NAME = "王小明"
 ENGLISH_NAME = "Ada"
 
 SMALL_SCREEN = (640, 480)
+ABOUT_IGNORE = [harness.ABOUT_BROWSER]
+PANEL1 = harness.PANEL_RECTS["画板1"]
 
 
 class Prefixed:
@@ -38,18 +37,14 @@ class Prefixed:
 def check_on_screen(s, win):
     """The frame's top-left lies on the screen, the window still centred across it."""
     x, y, width, height = s.frame_geometry(win)
-    outer = harness.load_template("main")["window"]
     expect(x >= 0 and y >= 0, f"frame top-left at {x},{y}")
-    expect_equal(x, (s.screen[0] - outer["width"]) // 2, "frame left")
+    expect_equal(x, harness.centred("main", s.screen)[0], "frame left")
     return f"frame at {x},{y} ({width} x {height}) on a {s.screen[0]} x {s.screen[1]} screen"
 
 
-def panels_of(shot):
-    return [shot.crop(r) for r in PANEL_RECTS]
-
-
 def same_panels(shot, reference):
-    differing = [i + 1 for i, (a, b) in enumerate(zip(panels_of(shot), panels_of(reference))) if a != b]
+    now, before = panels_of(shot), panels_of(reference)
+    differing = [i + 1 for i, name in enumerate(harness.PANELS) if now[name] != before[name]]
     expect(not differing, f"panels {differing} changed")
     return "all six unchanged"
 
@@ -57,30 +52,30 @@ def same_panels(shot, reference):
 def run_road(s, results, opener):
     before = tree(s.home)
     s.launch()
-    main = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+    main = s.wait_window(MAIN_TITLE, ignore=EDIT_INTERIORS)
     if s.screen != (harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT):
         results.check("the main window's title bar lies on the screen", lambda: check_on_screen(s, main))
     first = s.capture(main)
     s.save(first, "1_start.png")
 
     # Typing alone changes no panel.
-    type_name(s, main, harness.unit_rect("main", "编辑框1"), CHINESE_NAME, least_width=30)
-    type_name(s, main, harness.unit_rect("main", "编辑框2"), ENGLISH_NAME, least_width=12)
+    s.type_into(main, harness.unit_rect("main", "编辑框1"), CHINESE_NAME, 30, ignore=EDIT_INTERIORS)
+    s.type_into(main, harness.unit_rect("main", "编辑框2"), ENGLISH_NAME, 12, ignore=EDIT_INTERIORS)
     typed = s.capture(main)
     s.save(typed, "2_typed.png")
     results.check("typing draws nothing", lambda: same_panels(typed, first))
 
-    s.click(main, *centre_of("main", "按钮1"))
+    s.click(main, *unit_centre("main", "按钮1"))
     s.wait_until(lambda: panels_of(s.capture(main)) != panels_of(typed), what="the preview")
     s.wait_settled(main, ignore=EDIT_INTERIORS)
     inverted = s.capture(main)
     s.save(inverted, "3_preview.png")
     results.check("the preview draws white on black",
-                  lambda: expect_equal(inverted.crop(PANEL_RECTS[0]).pixel(1, 1), (0, 0, 0), "background"))
+                  lambda: expect_equal(inverted.crop(PANEL1).pixel(1, 1), (0, 0, 0), "background"))
 
-    s.click(main, *centre_of("main", "选择框1"))
-    s.click(main, *centre_of("main", "按钮1"))
-    s.wait_until(lambda: s.capture(main).crop(PANEL_RECTS[0]).pixel(1, 1) == (255, 255, 255), what="black on white")
+    s.click(main, *unit_centre("main", "选择框1"))
+    s.click(main, *unit_centre("main", "按钮1"))
+    s.wait_until(lambda: s.capture(main).crop(PANEL1).pixel(1, 1) == (255, 255, 255), what="black on white")
     s.wait_settled(main, ignore=EDIT_INTERIORS)
     plain = s.capture(main)
     s.save(plain, "4_plain.png")
@@ -91,22 +86,24 @@ def run_road(s, results, opener):
     s.key(dialog, "Return")
     target = os.path.join(s.home, "road.bmp")
     results.check("the save writes road.bmp at home", lambda: s.wait_until(
-        lambda: not dialogs(s) and os.path.exists(target) and os.path.getsize(target) == 324054, what=target) and target)
+        lambda: not dialogs(s) and os.path.exists(target) and os.path.getsize(target) == FILE_SIZE,
+        what=target) and target)
     results.check("the file holds what the screen shows", lambda: check_file(target, plain))
 
-    s.click(main, *centre_of("main", "按钮5"))
+    s.click(main, *unit_centre("main", "按钮5"))
     about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
     s.save(s.capture(about), "6_about.png")
-    s.click(about, *centre_of("about", "按钮3"))
+    s.click(about, *unit_centre("about", "按钮3"))
     font = s.wait_window(FONT_TITLE)
     s.save(s.capture(font), "7_font.png")
-    s.click(font, *centre_of("font", "按钮2"))
+    s.click(font, *unit_centre("font", "按钮2"))
     results.check("the middle download button hands over the backup site", lambda: s.wait_until(
-        lambda: opener.opened() == [addresses()["BackupSiteAddress"]], what="the opened address") and opener.opened()[0])
+        lambda: opener.opened() == [harness.addresses()["BackupSiteAddress"]], what="the opened address")
+        and opener.opened()[0])
     s.key(font, "Escape")
-    results.check("Esc closes the font window", lambda: wait_gone(s, FONT_TITLE))
+    results.check("Esc closes the font window", lambda: s.wait_gone(FONT_TITLE))
     s.click_close_button(about)
-    results.check("the close button closes the about window", lambda: wait_gone(s, ABOUT_TITLE))
+    results.check("the close button closes the about window", lambda: s.wait_gone(ABOUT_TITLE))
 
     # The panels are as they were before the secondary windows opened.
     s.wait_settled(main, ignore=EDIT_INTERIORS)
