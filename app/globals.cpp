@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "globals.h"
 
 List<UnitRef> panels;
 TextList styleNames;

@@ -1,16 +1,23 @@
-#include "app/globals.h"
-#include "app/handlers.h"
-#include "app/ids.h"
-#include "app/window_data.h"
+#include "program.h"
+
+#include "globals.h"
+#include "handlers.h"
+#include "ids.h"
+#include "window_data.h"
 #include "platform/program.h"
 #include "platform/runtime.h"
 
-int ProgramEntry()
+void startUp()
 {
     RuntimeStartup();
     InitGlobals();
     AddExitRoutine(&FreeGlobals);
     LoadStartWindow(ids::MainWindow);
+}
+
+int ProgramEntry()
+{
+    startUp();
     RunMessageLoop();
     return 0;
 }
@@ -18,6 +25,7 @@ int ProgramEntry()
 const ProgramDescription& TheProgram()
 {
     static const ProgramDescription program{
+        "墨迹工坊",
         {
             {"main", windowdata::Main},
             {"about", windowdata::About},

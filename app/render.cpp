@@ -1,6 +1,6 @@
-#include "app/globals.h"
-#include "app/handlers.h"
-#include "app/ids.h"
+#include "globals.h"
+#include "handlers.h"
+#include "ids.h"
 #include "platform/drawing.h"
 #include "platform/units.h"
 

@@ -1,6 +1,6 @@
-#include "app/addresses.h"
-#include "app/handlers.h"
-#include "app/ids.h"
+#include "addresses.h"
+#include "handlers.h"
+#include "ids.h"
 #include "platform/system.h"
 #include "platform/units.h"
 

@@ -2,10 +2,10 @@
 // Timing helpers for the in-process benchmarks: the program's side and its floor run alternately,
 // and each reports the minimum, median and maximum of its rounds.
 
-#include "app/globals.h"
-#include "app/ids.h"
-#include "platform/runtime.h"
+#include "app/program.h"
+#include "platform/program.h"
 #include "runtime/core/process.h"
+#include "runtime/core/startup.h"
 
 #include <QApplication>
 
@@ -77,10 +77,8 @@ public:
     ProgramUnderTest(int& argc, char** argv)
         : m_app((prepare(), argc), argv)
     {
-        RuntimeStartup();
-        InitGlobals();
-        AddExitRoutine(&FreeGlobals);
-        LoadStartWindow(ids::MainWindow);
+        rt::setProgram(TheProgram());
+        startUp();
     }
 
 private:

@@ -30,7 +30,7 @@ try:
 except ImportError:
     sys.exit("startup_bench.py needs python3-xlib (scripts/deps.sh bench installs it)")
 
-PANELS = [(harness.unit_rect("main", f"画板{i}")) for i in range(1, 7)]
+PANELS = [harness.PANEL_RECTS[name] for name in harness.PANELS]
 GAP = (196, 100)  # window background between two panels
 BOX = (0, 542, 100, 617 - 542)  # the left end of the web-browser box, inside the client area
 ENV = {
@@ -134,7 +134,7 @@ def one_start(s, d, binary, title, has_page):
         raise harness.HarnessError(f"{binary}: no panels or page within 60 s")
     time.sleep(1.5)
     memory = peak_memory_kib(proc.pid)
-    harness._kill_group(proc)
+    harness.kill_group(proc)
     root.change_attributes(event_mask=0)
     d.sync()
     return panels_at, page_at, memory

@@ -1,7 +1,7 @@
 # Writes a C++ source that holds the program's data files (window templates, icon images) as byte
 # arrays. Called with -DOUTPUT=... and -DFILES="Name=path;Name=path;...": each file becomes a
 # std::string_view windowdata::Name.
-set(body "// Generated from app/windows/ at build time.\n#include \"app/window_data.h\"\n\nnamespace windowdata {\nnamespace {\n")
+set(body "// Generated from app/windows/ at build time.\n#include \"window_data.h\"\n\nnamespace windowdata {\nnamespace {\n")
 set(views "")
 foreach(entry ${FILES})
   string(REPLACE "=" ";" parts "${entry}")

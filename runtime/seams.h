@@ -1,8 +1,6 @@
 #pragma once
 // Narrow seams through which tests steer the runtime; the shipped program sets none of them.
 
-#include "platform/program.h"
-
 #include <QString>
 #include <QUrl>
 
@@ -30,9 +28,6 @@ extern std::size_t failAllocationOfAtLeast;
 /// When set, told of every block that operator new hands out on the user-interface thread; it must
 /// not allocate itself.
 extern void (*allocationObserver)(std::size_t size, const void* block);
-
-/// When set, RuntimeStartup reads this description instead of the program's.
-extern const ProgramDescription* program;
 
 /// Puts the runtime back into its state before start-up, so that one test process can start it again.
 void resetRuntime();

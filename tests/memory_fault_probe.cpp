@@ -5,7 +5,7 @@
 
 #include "platform/runtime.h"
 #include "platform/types.h"
-#include "runtime/core/exit_processing.h"
+#include "runtime/core/startup.h"
 #include "runtime/errors/fatal.h"
 #include "runtime/seams.h"
 

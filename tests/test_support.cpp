@@ -1,22 +1,25 @@
 #include "test_support.h"
 
-#include "app/globals.h"
 #include "app/ids.h"
-#include "platform/runtime.h"
-#include "runtime/core/exit_processing.h"
+#include "app/program.h"
+#include "platform/program.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/startup.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
+#include "runtime/windows/form_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -36,12 +39,12 @@ void captureFatalErrors()
     rt::seams::fatalExit = [](int code) { throw FatalExit{code, g_lastFatalText}; };
 }
 
+void handOverProgram() { rt::setProgram(TheProgram()); }
+
 void startProgram()
 {
-    RuntimeStartup();
-    InitGlobals();
-    AddExitRoutine(&FreeGlobals);
-    LoadStartWindow(ids::MainWindow);
+    handOverProgram();
+    startUp();
 }
 
 int stopProgram()
@@ -55,14 +58,35 @@ int stopProgram()
     rt::seams::failBrowserControl = false;
     rt::seams::failAllocationOfAtLeast = 0;
     rt::seams::allocationObserver = nullptr;
-    rt::seams::program = nullptr;
     return code;
 }
 
 void verifyNoWindowLeft()
 {
+    // No message, dialog or prompt is left behind, not even hidden.
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible() && !qobject_cast<QDialog*>(w), w->metaObject()->className());
+    // A window of the program that was closed is gone once Qt has deleted what waited for it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<rt::FormWindow*>(w), "a window of the program was left behind");
+}
+
+void ProgramTest::init()
+{
+    captureFatalErrors();
+    if (m_start == Start::MainWindow)
+        startProgram();
+    else
+        handOverProgram();
+    started();
+}
+
+void ProgramTest::cleanup()
+{
+    stopProgram();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    verifyNoWindowLeft();
 }
 
 rt::Unit& unitOf(UnitRef ref)
@@ -76,6 +100,36 @@ rt::Unit& unitOf(UnitRef ref)
 rt::DrawPanelUnit& panelOf(UnitRef ref) { return dynamic_cast<rt::DrawPanelUnit&>(unitOf(ref)); }
 
 QWidget* widgetOf(UnitRef ref) { return unitOf(ref).widget(); }
+
+rt::FormWindow* windowOf(WindowId id)
+{
+    rt::LoadedWindow* w = rt::Runtime::instance().findLoaded(id);
+    return w ? w->window.data() : nullptr;
+}
+
+void click(UnitRef ref) { QTest::mouseClick(widgetOf(ref), Qt::LeftButton); }
+
+QList<QImage> panelSurfaces()
+{
+    QList<QImage> images;
+    for (UnitId id : { ids::MainPanel1, ids::MainPanel2, ids::MainPanel3, ids::MainPanel4, ids::MainPanel5,
+             ids::MainPanel6 })
+        images.append(panelOf(ids::mainUnit(id)).surface().copy());
+    return images;
+}
+
+bool fileShowsThePanels(const QString& path)
+{
+    const QList<QImage> panels = panelSurfaces();
+    const QSize p = panels.first().size();
+    QImage composed(p.width() * 2, p.height() * 3, QImage::Format_RGB32);
+    QPainter painter(&composed);
+    for (int i = 0; i < panels.size(); ++i)
+        painter.drawImage((i % 2) * p.width(), (i / 2) * p.height(), panels.at(i));
+    painter.end();
+    const QImage picture = QImage::fromData(readFile(path), "BMP").convertToFormat(QImage::Format_RGB32);
+    return !picture.isNull() && picture == composed;
+}
 
 QByteArray readFile(const QString& path)
 {

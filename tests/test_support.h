@@ -1,12 +1,16 @@
 #pragma once
-// Helpers for in-process tests: start the program's windows without the message loop, capture
-// fatal errors, reach units.
+// Helpers for in-process tests: the fixture that every test class is made on (the program started
+// without its message loop, fatal errors captured, everything put back afterwards), units, files,
+// dialogs answered, rights and limits, system calls.
 
 #include "platform/types.h"
 #include "runtime/units/draw_panel.h"
 #include "runtime/units/unit.h"
 
+#include <QImage>
+#include <QList>
 #include <QMessageBox>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,6 +20,10 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+namespace rt {
+class FormWindow;
+}
 
 namespace testing {
 
@@ -27,18 +35,62 @@ struct FatalExit {
 
 /// Fatal errors record their box text and throw FatalExit instead of ending the process.
 void captureFatalErrors();
-/// The steps of the program's entry routine up to the message loop: the main window loaded.
+/// Hands the runtime the program's description, as main() does.
+void handOverProgram();
+/// Hands over the program's description and takes the steps of its entry routine up to the
+/// message loop: the main window loaded and drawn.
 void startProgram();
-/// Closes every window, runs exit processing and puts the runtime back to its state before start-up.
+/// Closes every window, runs exit processing and puts the runtime and every seam back to their
+/// state before start-up.
 int stopProgram();
 
-/// Fails the current test when a visible top-level window or any dialog is left (the browser
-/// control keeps a hidden widget of its own, which is not counted).
+/// Fails the current test when a visible top-level window, any dialog or any window of the program
+/// is left (the browser control keeps a hidden widget of its own, which is not counted).
 void verifyNoWindowLeft();
+
+/// How far a test class finds the program started when each of its tests begins.
+enum class Start {
+    /// The program's description handed to the runtime, nothing started: each test starts what it needs.
+    Nothing,
+    /// The steps of the entry routine up to its message loop: the main window loaded and drawn.
+    MainWindow,
+};
+
+/// The base of every in-process test class. Before each test, fatal errors are captured and the
+/// program is started as far as the class asks; after each test, every window is closed, exit
+/// processing runs, the runtime and its seams are put back, the program's folder is the working
+/// folder again, and no window may be left.
+class ProgramTest : public QObject {
+    Q_OBJECT
+protected:
+    explicit ProgramTest(Start start)
+        : m_start(start)
+    {
+    }
+    /// Runs after the program is started, before each test: what a class adds to the start.
+    virtual void started() { }
+
+private slots:
+    void init();
+    void cleanup();
+
+private:
+    Start m_start;
+};
 
 rt::Unit& unitOf(UnitRef ref);
 rt::DrawPanelUnit& panelOf(UnitRef ref);
 QWidget* widgetOf(UnitRef ref);
+/// The top-level window of a loaded window, or null when it is not loaded.
+rt::FormWindow* windowOf(WindowId id);
+/// A click with the left mouse button in the middle of a unit.
+void click(UnitRef ref);
+
+/// Copies of the memory surfaces of the six panels, 画板1 to 画板6.
+QList<QImage> panelSurfaces();
+/// The file at path holds exactly the picture that the six panels show, composed as a save lays
+/// them out: two columns, three rows.
+bool fileShowsThePanels(const QString& path);
 
 /// The whole file, or nothing when it cannot be read.
 QByteArray readFile(const QString& path);

@@ -188,8 +188,14 @@ void showOn(QScreen* screen)
 
 } // namespace
 
-class tst_HiDpi : public QObject {
+class tst_HiDpi : public testing::ProgramTest {
     Q_OBJECT
+public:
+    tst_HiDpi()
+        : ProgramTest(testing::Start::MainWindow)
+    {
+    }
+
 private slots:
     void initTestCase()
     {
@@ -209,17 +215,6 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
-    void init()
-    {
-        testing::startProgram();
-        // Shown, but not yet painted.
-        mainWindow()->windowHandle()->setScreen(plainScreen());
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
-        paintWindow();
-        m_ratio = testing::panelOf(kPanels[0]).devicePixelRatioF();
-        QVERIFY(m_ratio > 1);
-    }
-    void cleanup() { testing::stopProgram(); }
 
     void memorySurfacesAndFileAsAtRatioOne_data()
     {
@@ -414,6 +409,16 @@ private slots:
     }
 
 private:
+    // Each test begins with the main window shown on the screen of the lowest ratio and painted.
+    void started() override
+    {
+        mainWindow()->windowHandle()->setScreen(plainScreen());
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        paintWindow();
+        m_ratio = testing::panelOf(kPanels[0]).devicePixelRatioF();
+        QVERIFY(m_ratio > 1);
+    }
+
     // The panel's display surface made from nothing: painted on the other screen, then back.
     QImage remade(const rt::DrawPanelUnit& panel)
     {

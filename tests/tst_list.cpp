@@ -7,12 +7,15 @@
 
 #include <QTest>
 
-class tst_List : public QObject {
+class tst_List : public testing::ProgramTest {
     Q_OBJECT
-private slots:
-    void init() { testing::captureFatalErrors(); }
-    void cleanup() { testing::stopProgram(); }
+public:
+    tst_List()
+        : ProgramTest(testing::Start::Nothing)
+    {
+    }
 
+private slots:
     void readOutOfRange_data()
     {
         QTest::addColumn<int>("size");

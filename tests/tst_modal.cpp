@@ -29,6 +29,8 @@ Q_DECLARE_METATYPE(UnitRef)
 namespace {
 
 using rt::Runtime;
+using testing::click;
+using testing::windowOf;
 
 QString nameOf(WindowId id)
 {
@@ -41,12 +43,6 @@ QString nameOf(WindowId id)
         return QStringLiteral("FontWindow");
     }
     return QString::number(id, 16);
-}
-
-rt::FormWindow* windowOf(WindowId id)
-{
-    rt::LoadedWindow* w = Runtime::instance().findLoaded(id);
-    return w ? w->window.data() : nullptr;
 }
 
 UnitRef windowUnit(WindowId id)
@@ -65,11 +61,6 @@ const Opener kOpeners[] = {
     { ids::unit(ids::AboutWindow, ids::AboutFontButton), ids::FontWindow },
 };
 enum OpenerIndex { AboutFromMain, FontFromMain, FontFromAbout };
-
-void click(UnitRef button)
-{
-    QTest::mouseClick(testing::widgetOf(button), Qt::LeftButton);
-}
 
 /// The windows of the program as the runtime holds them: loaded ones and enabled ones in
 /// window-table order, and the windows whose nested loops run, outermost first.
@@ -189,6 +180,18 @@ private:
     bool m_aborted = false;
 };
 
+/// Arms the script to click the openers in turn, each once the window that the one before opened is
+/// the innermost modal one; the windows they open, in that order.
+QList<WindowId> openInTurn(Script& script, const QList<int>& openers)
+{
+    QList<WindowId> opened;
+    for (int i : openers) {
+        script.then(opened.isEmpty() ? 0 : opened.back(), [i] { click(kOpeners[i].button); });
+        opened << kOpeners[i].opens;
+    }
+    return opened;
+}
+
 QPoint centredOnScreen(QSize outer)
 {
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -242,22 +245,15 @@ protected:
 
 } // namespace
 
-class tst_Modal : public QObject {
+class tst_Modal : public testing::ProgramTest {
     Q_OBJECT
-private slots:
-    void init()
+public:
+    tst_Modal()
+        : ProgramTest(testing::Start::MainWindow)
     {
-        testing::captureFatalErrors();
-        testing::startProgram();
-    }
-    void cleanup()
-    {
-        testing::stopProgram();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY2(!qobject_cast<rt::FormWindow*>(w), "a window of the program was left behind");
     }
 
+private slots:
     void states_data()
     {
         QTest::addColumn<QList<int>>("openers");
@@ -549,11 +545,7 @@ private slots:
         QFETCH(WindowId, active);
         QTRY_COMPARE(QApplication::activeWindow(), windowOf(ids::MainWindow));
         Script script;
-        QList<WindowId> opened;
-        for (int i : openers) {
-            script.then(opened.isEmpty() ? 0 : opened.back(), [=] { click(kOpeners[i].button); });
-            opened << kOpeners[i].opens;
-        }
+        const QList<WindowId> opened = openInTurn(script, openers);
         script.then(opened.back(), [=] {
             QTRY_COMPARE(QApplication::activeWindow(), windowOf(active));
             ActivationCounter counter;
@@ -679,11 +671,7 @@ private slots:
         QFETCH(WindowId, destroyed);
         QFETCH(QString, state);
         Script script;
-        QList<WindowId> opened;
-        for (int i : openers) {
-            script.then(opened.isEmpty() ? 0 : opened.back(), [=] { click(kOpeners[i].button); });
-            opened << kOpeners[i].opens;
-        }
+        const QList<WindowId> opened = openInTurn(script, openers);
         script.then(destroyed, [=] { rt::windowDestroyedOutside(destroyed); });
         const WindowId below = opened.size() > 1 ? opened[opened.size() - 2] : 0;
         script.then(below, [=] {

@@ -152,8 +152,14 @@ void renderFirstPanelInBars(const Text& name)
     if (screenDpi() != 96)                                                                                             \
     QSKIP("the pixel sizes checked here are those of a 96 dots-per-inch screen")
 
-class tst_Render : public QObject {
+class tst_Render : public testing::ProgramTest {
     Q_OBJECT
+public:
+    tst_Render()
+        : ProgramTest(testing::Start::MainWindow)
+    {
+    }
+
 private slots:
     void initTestCase()
     {
@@ -161,8 +167,6 @@ private slots:
         QVERIFY(!font.isEmpty());
         QVERIFY(QFontDatabase::addApplicationFont(font) >= 0);
     }
-    void init() { testing::startProgram(); }
-    void cleanup() { testing::stopProgram(); }
 
     void tablesAfterCreation()
     {

@@ -1,4 +1,5 @@
-// Saving the picture: the Save As dialog, composing the panels, the bitmap file and writing it.
+// Saving the picture: the Save As dialog, composing the panels, the bitmap file and writing it, and
+// whatever stands in the way of a save.
 
 #include "test_support.h"
 
@@ -18,10 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -36,8 +40,10 @@
 #include <new>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -199,13 +205,6 @@ DialogSeen inspectDialog()
 
 using Settings = std::map<int, QVariant>;
 
-// What stands between a save and the old file at its path.
-enum class Obstacle {
-    ReadOnlyFolder, // the folder may not be written by the user
-    FullDisk, // the file system takes no more than a few bytes
-    SyncFails, // the disk reports a failure when the new bytes are synced
-};
-
 // What is at the path that WriteToFile is given.
 enum class Target {
     NewFile,
@@ -224,6 +223,67 @@ ino_t inodeOf(const QString& path)
 {
     struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// What stands in the way of a save between the user and the file.
+enum class Obstacle {
+    None,
+    FolderRemoved, // the chosen folder is deleted after the dialog, before the write
+    FolderAppears, // a folder is made at the chosen path after the dialog
+    FifoAppears, // a FIFO is made at the chosen path after the dialog
+    FolderNameTyped, // the name of a folder is typed in the folder that holds it
+    FolderPathTyped, // the whole path of a folder is typed
+    Fifo, // the path names a FIFO
+    Device, // the path names a device node, one like /dev/null
+    Socket, // the path names a socket
+    ReadOnlyFolder, // the folder may not be written by the user
+    ReadOnlyFile, // the file may not be written by the user, although its folder may
+    FullDisk, // the file system takes no more than a few bytes
+    SyncFails, // the disk reports a failure when the new bytes are synced
+    HeldOpen, // another process holds the existing file open
+};
+
+// What the Save As dialog does with the path.
+enum class Dialog {
+    Accepts,
+    Refuses, // warns and stays open
+    OpensFolder, // shows the folder and stays open
+    Fails, // the path does not fit its buffer
+};
+
+// What the user finds at the chosen path afterwards.
+enum class Outcome {
+    Saved,
+    WrittenInPlace, // saved into the old file itself, which keeps its inode
+    NoFile,
+    OldKept,
+    NodeKept,
+};
+
+// Makes the FIFO, device node or socket of an obstacle at the path; its type and device number.
+bool makeNode(Obstacle obstacle, const QString& path, struct stat* made)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool ok = false;
+    if (obstacle == Obstacle::Fifo || obstacle == Obstacle::FifoAppears) {
+        ok = ::mkfifo(name.constData(), 0666) == 0;
+    } else if (obstacle == Obstacle::Device) {
+        ok = ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    } else if (obstacle == Obstacle::Socket) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof(address.sun_path));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok && ::lstat(name.constData(), made) == 0;
 }
 
 // Sets an environment variable for as long as it lives.
@@ -266,24 +326,21 @@ void applySettings(const Settings& settings)
 
 Q_DECLARE_METATYPE(Settings)
 Q_DECLARE_METATYPE(Obstacle)
+Q_DECLARE_METATYPE(Dialog)
+Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(std::optional<int>)
 
-class tst_Save : public QObject {
+class tst_Save : public testing::ProgramTest {
     Q_OBJECT
+public:
+    tst_Save()
+        : ProgramTest(testing::Start::MainWindow)
+    {
+    }
+
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        testing::startProgram();
-    }
-    void cleanup()
-    {
-        testing::stopProgram();
-        QDir::setCurrent(QCoreApplication::applicationDirPath());
-        // No message, dialog or prompt is left behind.
-        testing::verifyNoWindowLeft();
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     // The file ------------------------------------------------------------------------------
 
@@ -510,34 +567,134 @@ private slots:
         QCOMPARE(readFile(m_dir.filePath(saved)).left(2), QByteArray("BM"));
     }
 
-    void saveOverAnOldFile_data()
+    // Every save that something stands in the way of, from the path typed to the bytes on the disk,
+    // and what the user finds at the path afterwards. A path of 259 and 260 bytes in the dialog alone
+    // is pathLength's; a folder, a FIFO and a device node given to WriteToFile are writeToFile's.
+    void saveObstacles_data()
     {
+        QTest::addColumn<int>("pathBytes"); // 0: a short path
         QTest::addColumn<Obstacle>("obstacle");
-        QTest::addColumn<bool>("kept"); // the old file is kept whole; otherwise it holds the picture
+        QTest::addColumn<bool>("existing"); // a file of the user's is at the path before
+        QTest::addColumn<Dialog>("dialog");
+        QTest::addColumn<Outcome>("outcome");
+        const Dialog accepts = Dialog::Accepts, refuses = Dialog::Refuses;
+        QTest::newRow("259 bytes: saved") << 259 << Obstacle::None << false << accepts << Outcome::Saved;
+        QTest::newRow("260 bytes: the dialog fails, no file")
+            << 260 << Obstacle::None << false << Dialog::Fails << Outcome::NoFile;
+        QTest::newRow("260 bytes over a file: kept")
+            << 260 << Obstacle::None << true << Dialog::Fails << Outcome::OldKept;
+        QTest::newRow("folder removed after the dialog: no file")
+            << 0 << Obstacle::FolderRemoved << false << accepts << Outcome::NoFile;
+        QTest::newRow("a folder at the path after the dialog: left as it is")
+            << 0 << Obstacle::FolderAppears << false << accepts << Outcome::NoFile;
+        QTest::newRow("a FIFO at the path after the dialog: left as it is")
+            << 0 << Obstacle::FifoAppears << false << accepts << Outcome::NodeKept;
+        // Qt itself would save the name with the default extension beside the folder.
+        QTest::newRow("a folder's name typed: the dialog opens it")
+            << 0 << Obstacle::FolderNameTyped << false << Dialog::OpensFolder << Outcome::NoFile;
+        QTest::newRow("a folder's path typed: the dialog opens it")
+            << 0 << Obstacle::FolderPathTyped << false << Dialog::OpensFolder << Outcome::NoFile;
+        QTest::newRow("a FIFO: refused in the dialog, left as it is")
+            << 0 << Obstacle::Fifo << false << refuses << Outcome::NodeKept;
+        QTest::newRow("a device node: refused in the dialog, left as it is")
+            << 0 << Obstacle::Device << false << refuses << Outcome::NodeKept;
+        QTest::newRow("a socket: refused in the dialog, left as it is")
+            << 0 << Obstacle::Socket << false << refuses << Outcome::NodeKept;
+        QTest::newRow("new file in a read-only folder: refused in the dialog")
+            << 0 << Obstacle::ReadOnlyFolder << false << refuses << Outcome::NoFile;
+        QTest::newRow("a file the user may not write: refused in the dialog, kept")
+            << 0 << Obstacle::ReadOnlyFile << true << refuses << Outcome::OldKept;
+        QTest::newRow("new file on a full disk: nothing half-written")
+            << 0 << Obstacle::FullDisk << false << accepts << Outcome::NoFile;
+        QTest::newRow("file held open by another process: replaced whole")
+            << 0 << Obstacle::HeldOpen << true << accepts << Outcome::Saved;
         // The file itself may be written by anyone, the folder by nobody: no temporary file can be
         // made beside it, so the file is emptied and written in place.
-        QTest::newRow("folder without the right to write: the file itself is written")
-            << Obstacle::ReadOnlyFolder << false;
-        QTest::newRow("write stopped part way: the old file kept") << Obstacle::FullDisk << true;
-        QTest::newRow("the disk sync fails: the old file kept") << Obstacle::SyncFails << true;
+        QTest::newRow("an old file in a folder without the right to write: the file itself is written")
+            << 0 << Obstacle::ReadOnlyFolder << true << accepts << Outcome::WrittenInPlace;
+        QTest::newRow("an old file, the write stopped part way: kept")
+            << 0 << Obstacle::FullDisk << true << accepts << Outcome::OldKept;
+        QTest::newRow("an old file, the disk sync fails: kept")
+            << 0 << Obstacle::SyncFails << true << accepts << Outcome::OldKept;
     }
-    void saveOverAnOldFile()
+    void saveObstacles()
     {
+        QFETCH(int, pathBytes);
         QFETCH(Obstacle, obstacle);
-        QFETCH(bool, kept);
-        const QString folder = m_dir.filePath(QStringLiteral("target"));
+        QFETCH(bool, existing);
+        QFETCH(Dialog, dialog);
+        QFETCH(Outcome, outcome);
+        if (obstacle == Obstacle::Device && geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/old.bmp");
-        QVERIFY(writeFile(path, "old contents"));
-        const ino_t inode = inodeOf(path);
+        const bool folderTyped = obstacle == Obstacle::FolderNameTyped || obstacle == Obstacle::FolderPathTyped;
+        const QString path = folderTyped ? dir.filePath(QStringLiteral("typed"))
+            : pathBytes > 0              ? pathOfBytes(folder, pathBytes)
+                                         : folder + QStringLiteral("/signature.bmp");
+        if (pathBytes > 0)
+            QCOMPARE(rt::cp936ByteCount(path), pathBytes);
+        const QByteArray old("the user's old picture");
+        if (existing)
+            QVERIFY(writeFile(path, old));
+        const ino_t oldInode = inodeOf(path);
+        if (folderTyped)
+            QVERIFY(QDir().mkpath(path));
+        struct stat node { };
+        if (obstacle == Obstacle::Fifo || obstacle == Obstacle::Device || obstacle == Obstacle::Socket)
+            QVERIFY(makeNode(obstacle, path, &node));
+        // The name alone is typed in the folder that holds it, which the dialog shows.
+        if (obstacle == Obstacle::FolderNameTyped)
+            WriteUnitProperty(kDialog, DialogInitialFolder, rt::fromQt(dir.path()));
+
         QStringList prompts;
-        answerDialog(path, QMessageBox::Yes, &prompts);
+        answerDialog(
+            obstacle == Obstacle::FolderNameTyped ? QStringLiteral("typed") : path, QMessageBox::Yes, &prompts);
+        QString shownFolder;
+        QString typedName;
+        const auto answer = rt::seams::fileDialog;
+        rt::seams::fileDialog = [&](QFileDialog& fileDialog) {
+            const int result = answer(fileDialog);
+            shownFolder = fileDialog.directory().absolutePath();
+            typedName = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            if (obstacle == Obstacle::FolderRemoved) {
+                QDir(folder).removeRecursively();
+            } else if (obstacle == Obstacle::FolderAppears) {
+                QDir().mkpath(path);
+                writeFile(path + QStringLiteral("/inside"), "inside");
+            } else if (obstacle == Obstacle::FifoAppears) {
+                makeNode(obstacle, path, &node);
+            }
+            return result;
+        };
+
+        // Another process holds the old file open and reads it only after the save.
+        QProcess reader;
+        if (obstacle == Obstacle::HeldOpen) {
+            reader.start(QStringLiteral("/bin/sh"),
+                { QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; echo open; read go; cat <&3"), path });
+            QVERIFY(reader.waitForStarted());
+            QVERIFY(reader.waitForReadyRead());
+            QCOMPARE(reader.readLine(), QByteArray("open\n"));
+        }
+
         switch (obstacle) {
         case Obstacle::ReadOnlyFolder:
-            // The group bits matter too: the file-system group id stays root's.
-            QVERIFY(chmod(qPrintable(path), 0666) == 0);
-            QVERIFY(chmod(qPrintable(m_dir.path()), 0755) == 0);
+            // The group bits matter too: the file-system group id stays root's. An old file there
+            // may be written by anyone.
+            if (existing)
+                QVERIFY(chmod(qPrintable(path), 0666) == 0);
+            QVERIFY(chmod(qPrintable(dir.path()), 0755) == 0);
             QVERIFY(chmod(qPrintable(folder), 0555) == 0);
+            unprivileged([] { SaveSignatureImage(); });
+            QVERIFY(chmod(qPrintable(folder), 0755) == 0);
+            break;
+        case Obstacle::ReadOnlyFile:
+            // The folder lets anyone make files; the file, which is root's, may be read only.
+            QVERIFY(chmod(qPrintable(dir.path()), 0755) == 0);
+            QVERIFY(chmod(qPrintable(folder), 0777) == 0);
+            QVERIFY(chmod(qPrintable(path), 0644) == 0);
             unprivileged([] { SaveSignatureImage(); });
             QVERIFY(chmod(qPrintable(folder), 0755) == 0);
             break;
@@ -552,21 +709,82 @@ private slots:
             QVERIFY(!trace.finish().isEmpty());
             break;
         }
+        default:
+            SaveSignatureImage();
         }
-        QCOMPARE(prompts.size(), 1); // the overwrite prompt, answered Yes
-        QVERIFY(prompts.first().contains(QStringLiteral("already exists")));
-        QCOMPARE(dialogFileName(), rt::fromQt(path));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-            QStringList { QStringLiteral("old.bmp") });
-        if (!kept) {
-            QCOMPARE(readFile(path).size(), 324054);
-            QCOMPARE(inodeOf(path), inode);
-            return;
+
+        QVERIFY(testing::windowOf(ids::MainWindow) && testing::windowOf(ids::MainWindow)->isEnabled());
+        // The replace prompt, when the file exists and the dialog goes that far, or the program's own
+        // warning, in Chinese, when the dialog refuses the path.
+        if (dialog == Dialog::Refuses) {
+            QCOMPARE(prompts.size(), 1);
+            QVERIFY2(prompts.first().contains(QStringLiteral("请另选")), qPrintable(prompts.first()));
+        } else {
+            const bool replacePrompt = existing && dialog != Dialog::OpensFolder;
+            QCOMPARE(prompts.size(), replacePrompt ? 1 : 0);
+            if (replacePrompt)
+                QVERIFY2(prompts.first().contains(QStringLiteral("already exists")), qPrintable(prompts.first()));
         }
-        QCOMPARE(readFile(path), QByteArray("old contents"));
-        // The same save goes through once the obstacle is gone.
+        if (dialog == Dialog::OpensFolder) {
+            QCOMPARE(shownFolder, path);
+            QCOMPARE(typedName, QString());
+        }
+        // Only a dialog that accepts the path stores it.
+        QCOMPARE(ReadUnitProperty(kDialog, DialogFileName).text().value_or(Text()),
+            dialog == Dialog::Accepts ? rt::fromQt(path) : Text());
+
+        const QString name = QFileInfo(path).fileName();
+        switch (outcome) {
+        case Outcome::Saved:
+        case Outcome::WrittenInPlace:
+            QVERIFY(testing::fileShowsThePanels(path));
+            QCOMPARE(entries(folder), QStringList { name });
+            if (outcome == Outcome::WrittenInPlace)
+                QCOMPARE(inodeOf(path), oldInode);
+            break;
+        case Outcome::OldKept:
+            QCOMPARE(readFile(path), old);
+            QCOMPARE(entries(folder), QStringList { name });
+            break;
+        case Outcome::NodeKept: {
+            struct stat after { };
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &after) == 0);
+            QCOMPARE(after.st_mode & S_IFMT, node.st_mode & S_IFMT);
+            QCOMPARE(after.st_rdev, node.st_rdev);
+            QCOMPARE(after.st_ino, node.st_ino);
+            QCOMPARE(entries(folder), QStringList { name });
+            break;
+        }
+        case Outcome::NoFile:
+            QVERIFY(!QFileInfo(path).isFile());
+            if (obstacle == Obstacle::FolderRemoved)
+                QVERIFY(!QFileInfo::exists(folder));
+            else if (obstacle == Obstacle::FolderAppears)
+                QCOMPARE(entries(path), QStringList { QStringLiteral("inside") });
+            else if (folderTyped)
+                QCOMPARE(entries(dir.path()), (QStringList { "target", "typed" }));
+            else
+                QCOMPARE(entries(folder), QStringList());
+            break;
+        }
+        if (obstacle == Obstacle::HeldOpen) {
+            reader.write("go\n");
+            reader.closeWriteChannel();
+            QVERIFY(reader.waitForFinished());
+            QCOMPARE(reader.readAll(), old);
+        }
+
+        // A save that the disk stopped goes through once the obstacle is gone.
+        if (obstacle == Obstacle::FullDisk || obstacle == Obstacle::SyncFails) {
+            answerDialog(path);
+            SaveSignatureImage();
+            QVERIFY(testing::fileShowsThePanels(path));
+        }
+        // The program goes on: the next save to a plain path works.
+        const QString plain = dir.filePath(QStringLiteral("plain.bmp"));
+        answerDialog(plain);
         SaveSignatureImage();
-        QCOMPARE(readFile(path).size(), 324054);
+        QVERIFY(testing::fileShowsThePanels(plain));
     }
 
     // Every road of a save syncs the new bytes once, before the old file is replaced, and writes

@@ -5,11 +5,12 @@
 #include "app/globals.h"
 #include "app/handlers.h"
 #include "app/ids.h"
+#include "app/program.h"
 #include "platform/program.h"
 #include "platform/runtime.h"
 #include "platform/units.h"
-#include "runtime/core/exit_processing.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/startup.h"
 #include "runtime/seams.h"
 #include "runtime/templates/template_reader.h"
 #include "runtime/units/html_viewer.h"
@@ -38,6 +39,15 @@ void probeRoutine()
     ++g_probeRuns;
     g_windowsLeftAtProbe = int(rt::Runtime::instance().loadedWindows().size());
     g_panelsAtProbe = panels.count();
+}
+
+// Registers the probe as an exit routine, with nothing of a run recorded yet.
+void addProbe()
+{
+    g_probeRuns = 0;
+    g_windowsLeftAtProbe = -1;
+    g_panelsAtProbe = -1;
+    AddExitRoutine(&probeRoutine);
 }
 
 void noHandler() {}
@@ -86,17 +96,15 @@ private:
 
 } // namespace
 
-class tst_Startup : public QObject {
+class tst_Startup : public testing::ProgramTest {
     Q_OBJECT
-private slots:
-    void init()
+public:
+    tst_Startup()
+        : ProgramTest(testing::Start::Nothing)
     {
-        g_probeRuns = 0;
-        g_windowsLeftAtProbe = -1;
-        g_panelsAtProbe = -1;
     }
-    void cleanup() { testing::stopProgram(); }
 
+private slots:
     void templateCheck_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -127,7 +135,7 @@ private slots:
     void programTemplatesAreValid()
     {
         std::string why;
-        QVERIFY2(rt::Runtime::instance().readTemplates(TheProgram(), &why), why.c_str());
+        QVERIFY2(rt::Runtime::instance().readTemplates(&why), why.c_str());
         const rt::WindowTemplate* main = rt::Runtime::instance().findTemplate(ids::MainWindow);
         QVERIFY(main);
         QCOMPARE(main->units.size(), std::size_t(22));
@@ -139,9 +147,11 @@ private slots:
     void unreadableTemplatesEndTheProgram()
     {
         static const QByteArray broken = windowWith("{\"kind\":\"Nothing\"}");
-        static const ProgramDescription program{{{"broken", std::string_view(broken.constData(), std::size_t(broken.size()))}}, {}};
-        rt::seams::program = &program;
-        testing::captureFatalErrors();
+        static const ProgramDescription program { .name = "broken",
+            .templates = { { "broken", std::string_view(broken.constData(), std::size_t(broken.size())) } },
+            .handlers = {} };
+        // Handed over as main() hands over the program's own.
+        rt::setProgram(program);
         try {
             RuntimeStartup();
             QFAIL("start-up went on with an unreadable template");
@@ -166,19 +176,17 @@ private slots:
 
     void exitRoutineRegisteredTwiceRunsOnce()
     {
-        AddExitRoutine(&probeRoutine);
-        AddExitRoutine(&probeRoutine);
+        addProbe();
+        addProbe();
         rt::runExitProcessing(0);
         QCOMPARE(g_probeRuns, 1);
     }
 
     void closingMainWindowEndsTheProgram()
     {
-        RuntimeStartup();
-        InitGlobals();
-        AddExitRoutine(&FreeGlobals);
-        AddExitRoutine(&probeRoutine);
-        LoadStartWindow(ids::MainWindow);
+        testing::startProgram();
+        // Registered after FreeGlobals, which the start-up registered.
+        addProbe();
         QTimer::singleShot(0, [] { rt::Runtime::instance().findLoaded(ids::MainWindow)->window->close(); });
         RunMessageLoop();
         QVERIFY(rt::Runtime::instance().loadedWindows().empty());
@@ -225,13 +233,11 @@ private slots:
     void startWindowThatCannotBeLoaded()
     {
         rt::seams::failBrowserControl = true;
-        testing::captureFatalErrors();
-        RuntimeStartup();
-        InitGlobals();
-        AddExitRoutine(&FreeGlobals);
-        AddExitRoutine(&probeRoutine);
+        // The probe stands for the exit routines that a fatal error drops, FreeGlobals among them,
+        // which the start-up registers before it loads the start window.
+        addProbe();
         try {
-            LoadStartWindow(ids::MainWindow);
+            startUp();
             QFAIL("the start window loaded without its web-browser control");
         } catch (const testing::FatalExit& exit) {
             QCOMPARE(exit.code, -1);
@@ -264,9 +270,8 @@ private slots:
         QFETCH(int, bytes);
         QFETCH(int, panelsLeft);
         QFETCH(int, fontFacesLeft);
-        testing::captureFatalErrors();
         testing::startProgram();
-        AddExitRoutine(&probeRoutine);
+        addProbe();
         if (step == FillTables)
             InitGlobals();
         else if (step == ReadChineseName)
@@ -306,9 +311,8 @@ private slots:
         QFETCH(bool, uiThread);
         QFETCH(bool, nothrow);
         QFETCH(QString, outcome);
-        testing::captureFatalErrors();
         RuntimeStartup();
-        AddExitRoutine(&probeRoutine);
+        addProbe();
         QString seen;
         auto allocate = [&] {
             try {
@@ -332,6 +336,7 @@ private slots:
     void boxShownAfterFailedAllocation()
     {
         // The real box, not the seam: it must still be made and shown once an allocation failed.
+        rt::seams::fatalBox = nullptr;
         rt::seams::fatalExit = [](int code) { throw testing::FatalExit { code, {} }; };
         RuntimeStartup();
         QString shown;

@@ -17,13 +17,17 @@ Runtime& Runtime::instance()
     return runtime;
 }
 
-bool Runtime::readTemplates(const ProgramDescription& program, std::string* error)
+bool Runtime::readTemplates(std::string* error)
 {
-    m_program = &program;
+    if (!m_program) {
+        if (error)
+            *error = "no program was handed to the runtime";
+        return false;
+    }
     std::vector<std::unique_ptr<WindowTemplate>> read;
-    for (const auto& source : program.templates) {
+    for (const auto& source : m_program->templates) {
         std::string why;
-        auto t = readWindowTemplate(source.data, program.handlers, &why);
+        auto t = readWindowTemplate(source.data, m_program->handlers, &why);
         if (!t) {
             if (error)
                 *error = std::string(source.name) + ": " + why;

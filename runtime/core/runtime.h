@@ -35,8 +35,12 @@ class Runtime {
 public:
     static Runtime& instance();
 
-    /// Reads and checks the program's templates; false with a reason when one cannot be read.
-    bool readTemplates(const ProgramDescription& program, std::string* error);
+    /// The program that the runtime runs, as it was handed over (rt::setProgram).
+    void setProgram(const ProgramDescription* program) { m_program = program; }
+    const ProgramDescription* program() const { return m_program; }
+    /// Reads and checks the program's templates; false with a reason when there is no program or
+    /// one of its templates cannot be read.
+    bool readTemplates(std::string* error);
     const WindowTemplate* findTemplate(WindowId id) const;
     void releaseTemplates();
 
@@ -76,7 +80,6 @@ public:
 
     /// Releases the records of every loaded window, destroying any that is left.
     void releaseWindows();
-    const ProgramDescription* program() const { return m_program; }
     /// Back to the state before start-up (for tests that start the runtime more than once).
     void reset() { *this = Runtime(); }
 

@@ -1,10 +1,11 @@
+#include "runtime/core/startup.h"
+
 #include "platform/program.h"
 #include "platform/runtime.h"
-#include "runtime/core/exit_processing.h"
 #include "runtime/core/runtime.h"
+#include "runtime/drawing/fonts.h"
 #include "runtime/errors/fatal.h"
 #include "runtime/seams.h"
-#include "runtime/drawing/fonts.h"
 #include "runtime/units/html_viewer.h"
 #include "runtime/windows/loader.h"
 #include "runtime/windows/outside_destroy.h"
@@ -63,6 +64,8 @@ void endSupportLibraries()
 
 } // namespace
 
+void setProgram(const ProgramDescription& program) { Runtime::instance().setProgram(&program); }
+
 int runExitProcessing(int exitCode)
 {
     Runtime& runtime = Runtime::instance();
@@ -82,8 +85,6 @@ std::function<void(int)> fatalExit;
 std::function<int(QFileDialog&)> fileDialog;
 bool failBrowserControl = false;
 std::function<bool(const QUrl&)> urlOpener;
-
-const ProgramDescription* program = nullptr;
 
 void resetRuntime()
 {
@@ -108,14 +109,13 @@ void RuntimeStartup()
     watchWindowsDestroyedOutside();
     startSupportLibraries();
     std::string why;
-    const ProgramDescription& program = seams::program ? *seams::program : TheProgram();
-    if (!Runtime::instance().readTemplates(program, &why)) {
+    if (!Runtime::instance().readTemplates(&why)) {
         std::fprintf(stderr, "window templates: %s\n", why.c_str());
         reportFatal(0, QString::fromUtf8(messages::TemplatesUnreadable));
     }
     // A window whose template stores no icon shows the program's own.
     QIcon icon;
-    for (std::string_view image : program.icons)
+    for (std::string_view image : Runtime::instance().program()->icons)
         icon.addPixmap(QPixmap::fromImage(QImage::fromData(
             QByteArray::fromRawData(image.data(), qsizetype(image.size())), "XPM")));
     QGuiApplication::setWindowIcon(icon);

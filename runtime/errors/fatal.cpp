@@ -2,8 +2,8 @@
 
 #include "platform/list.h"
 #include "platform/runtime.h"
-#include "runtime/core/exit_processing.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/startup.h"
 #include "runtime/seams.h"
 
 #include <QApplication>

@@ -10,27 +10,16 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect, expect_equal  # noqa: E402
+from harness import ABOUT_TITLE, FONT_TITLE, MAIN_TITLE, expect, expect_equal  # noqa: E402
 
 SCENARIO = "faults"
-HELPER = "/usr/lib/qt6/libexec/QtWebEngineProcess"
-ABOUT_TITLE = "关于本软件"
-FONT_TITLE = "字体下载与安装"
 FATAL_TITLE = "错误"
-SAVE_TITLE = "Save As"  # Qt's own title; the dialog unit stores none
-MAIN_IGNORE = harness.edit_box_rects("main") + [harness.unit_rect("main", "超文本浏览框1")]
-ABOUT_IGNORE = [harness.unit_rect("about", "超文本浏览框1")]
-MAIN_BROWSER = harness.unit_rect("main", "超文本浏览框1")
-PANEL1 = harness.unit_rect("main", "画板1")
-
-
-def centre(window, unit):
-    x, y, w, h = harness.unit_rect(window, unit)
-    return x + w // 2, y + h // 2
+MAIN_IGNORE = harness.edit_box_rects("main") + [harness.MAIN_BROWSER]
+ABOUT_IGNORE = [harness.ABOUT_BROWSER]
+PANEL1 = harness.PANEL_RECTS["画板1"]
 
 
 def program_windows(s):
@@ -46,23 +35,15 @@ def program_windows(s):
 
 def stays(s, predicate, what, seconds=2.0):
     """Checks predicate over a while; it must hold all the time."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        expect(predicate(), what)
-        time.sleep(0.1)
+    expect(harness.first_change(predicate, True, seconds) is None, what)
     return what
-
-
-def wait_gone(s, title):
-    s.wait_until(lambda: not s.find_windows(title), timeout=10, what=f"{title!r} to close")
-    return "closed"
 
 
 def main_is_usable(s, main):
     """Unchecking 反色 and pressing "预览" draws the first panel anew: the main window takes input."""
     before = s.capture(main, PANEL1)
-    s.click(main, *centre("main", "选择框1"))
-    s.click(main, *centre("main", "按钮1"))
+    s.click(main, *harness.unit_centre("main", "选择框1"))
+    s.click(main, *harness.unit_centre("main", "按钮1"))
     s.wait_until(lambda: s.capture(main, PANEL1) != before, timeout=10, what="the panels to be drawn anew")
     return "the panels were drawn anew"
 
@@ -109,20 +90,20 @@ def helper_missing_at_start(binary, results):
 def helper_gone_after_start(binary, results):
     folder = tempfile.mkdtemp(prefix="moji-helper-")
     helper = os.path.join(folder, "QtWebEngineProcess")
-    shutil.copy2(HELPER, helper)
+    shutil.copy2(harness.WEB_ENGINE_HELPER, helper)
     try:
         with harness.Session(binary, SCENARIO + "_helper_gone", extra_env={"QTWEBENGINEPROCESS_PATH": helper}) as s:
-            main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
+            main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
             # With the helper in place, "关于软件" opens the about window: the copy serves.
-            s.click(main, *centre("main", "按钮5"))
+            s.click(main, *harness.unit_centre("main", "按钮5"))
             about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
             s.click_close_button(about)
-            results.check("helper copy: the about window opens and closes", lambda: wait_gone(s, ABOUT_TITLE))
+            results.check("helper copy: the about window opens and closes", lambda: s.wait_gone(ABOUT_TITLE))
 
             os.remove(helper)
-            s.click(main, *centre("main", "按钮5"))
+            s.click(main, *harness.unit_centre("main", "按钮5"))
             results.check("helper gone: no about window and no other window", lambda: stays(
-                s, lambda: program_windows(s) == [harness.MAIN_TITLE], "the main window alone", seconds=3.0))
+                s, lambda: program_windows(s) == [MAIN_TITLE], "the main window alone", seconds=3.0))
             results.check("helper gone: the main window is usable", lambda: main_is_usable(s, main))
             results.check("helper gone: nothing on stderr about an error", lambda: expect(
                 "运行时出错" not in s.program_output(), s.program_output()) and "nothing")
@@ -138,10 +119,10 @@ def page_unreachable(binary, results):
     # Every connection fails, whatever network the machine has: the proxy's port takes none.
     flags = "--disable-gpu --proxy-server=127.0.0.1:9"
     with harness.Session(binary, SCENARIO + "_unreachable", extra_env={"QTWEBENGINE_CHROMIUM_FLAGS": flags}) as s:
-        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
+        main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
 
         def failure_page():
-            box = s.capture(main, MAIN_BROWSER)
+            box = s.capture(main, harness.MAIN_BROWSER)
             # The browser's own failure page: its dark icon at the top left on a white ground (its
             # text lies below the box's lower edge), not an empty box.
             icon = box.crop((0, 0, 100, box.height))
@@ -151,7 +132,7 @@ def page_unreachable(binary, results):
         results.check("unreachable: the box shows the browser's failure page",
                       lambda: f"{len(page.colours())} colours")
         results.check("unreachable: no dialog, the main window alone", lambda: stays(
-            s, lambda: program_windows(s) == [harness.MAIN_TITLE], "the main window alone"))
+            s, lambda: program_windows(s) == [MAIN_TITLE], "the main window alone"))
         results.check("unreachable: the main window is usable", lambda: main_is_usable(s, main))
         s.click_close_button(main)
         results.check("unreachable: closing ends with 0", lambda: expect_equal(s.wait_exit(), 0))
@@ -161,30 +142,19 @@ def page_unreachable(binary, results):
 
 def close_disabled_main(binary, results):
     with harness.Session(binary, SCENARIO + "_close_disabled") as s:
-        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
-        s.click(main, *centre("main", "按钮5"))
+        main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
+        s.click(main, *harness.unit_centre("main", "按钮5"))
         about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
         s.click_close_button(main)
         results.check("disabled main window: the window manager's close does nothing", lambda: stays(
-            s, lambda: s.app.poll() is None and program_windows(s) == sorted([harness.MAIN_TITLE, ABOUT_TITLE]),
+            s, lambda: s.app.poll() is None and program_windows(s) == sorted([MAIN_TITLE, ABOUT_TITLE]),
             "both windows stay open", seconds=3.0))
         s.click_close_button(about)
-        wait_gone(s, ABOUT_TITLE)
+        s.wait_gone(ABOUT_TITLE)
         results.check("after the about window: the main window is usable", lambda: main_is_usable(s, main))
         s.click_close_button(main)
         results.check("after the about window: the close button ends with 0",
                       lambda: expect_equal(s.wait_exit(), 0))
-
-
-def save_through_dialog(s, main, path):
-    """Saves the panels to path by typing it into the Save As dialog."""
-    s.click(main, *centre("main", "按钮2"))
-    dialog = s.wait_until(lambda: (s.find_windows(SAVE_TITLE) or [None])[0], timeout=20, what="the Save As dialog")
-    time.sleep(0.5)
-    s.type_text(dialog, path)
-    s.key(dialog, "Return")
-    s.wait_until(lambda: not s.find_windows(SAVE_TITLE), timeout=10, what="the dialog to close")
-    s.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == 324054, timeout=10, what=path)
 
 
 def sigterm_with_about_open(binary, results):
@@ -192,10 +162,10 @@ def sigterm_with_about_open(binary, results):
     path = os.path.join(folder, "signature.bmp")
     try:
         with harness.Session(binary, SCENARIO + "_sigterm") as s:
-            main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
-            save_through_dialog(s, main, path)
+            main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
+            harness.save_through_dialog(s, main, path)
             before = (open(path, "rb").read(), os.stat(path).st_mtime_ns, sorted(os.listdir(folder)))
-            s.click(main, *centre("main", "按钮5"))
+            s.click(main, *harness.unit_centre("main", "按钮5"))
             s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
             s.app.send_signal(signal.SIGTERM)
             results.check("SIGTERM: the program ends", lambda: expect_equal(s.wait_exit(), -signal.SIGTERM))
@@ -219,7 +189,7 @@ def closed_pipe(binary, results):
             s.launch(output=writer)
         finally:
             os.close(writer)
-        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
+        main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
         results.check("closed pipe: the main window is mapped", lambda: expect(s.is_viewable(main), "not viewable")
                       and "viewable")
         s.key(main, "Escape")
@@ -230,13 +200,13 @@ def closed_pipe(binary, results):
 
 def destroyed_from_outside(binary, results):
     with harness.Session(binary, SCENARIO + "_destroyed") as s:
-        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
+        main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
         # The about window destroyed while it is open counts as closed: the main window is enabled again.
-        s.click(main, *centre("main", "按钮5"))
+        s.click(main, *harness.unit_centre("main", "按钮5"))
         about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
         s.run("xdotool", "windowclose", str(about))
-        results.check("about destroyed: the main window alone is left", lambda: wait_gone(s, ABOUT_TITLE) and stays(
-            s, lambda: program_windows(s) == [harness.MAIN_TITLE], "the main window alone"))
+        results.check("about destroyed: the main window alone is left", lambda: s.wait_gone(ABOUT_TITLE) and stays(
+            s, lambda: program_windows(s) == [MAIN_TITLE], "the main window alone"))
         results.check("about destroyed: the main window is usable", lambda: main_is_usable(s, main))
 
         # The main window destroyed: the program ends as after its last close, and so do its helpers.
@@ -250,42 +220,30 @@ def destroyed_from_outside(binary, results):
 
 # -- Nothing persisted ------------------------------------------------------------------------
 
-def tree(root):
-    """Every file and folder under root, relative, with folders marked by a trailing slash."""
-    found = []
-    for folder, dirs, files in os.walk(root):
-        rel = os.path.relpath(folder, root)
-        for d in dirs:
-            found.append(os.path.normpath(os.path.join(rel, d)) + "/")
-        for f in files:
-            found.append(os.path.normpath(os.path.join(rel, f)))
-    return sorted(found)
-
-
 def nothing_persisted(binary, results):
     with harness.Session(binary, SCENARIO + "_persisted", start_program=False) as s:
-        start = tree(s.home)
+        start = harness.tree(s.home)
         saved = os.path.join(s.home, "signature.bmp")
         s.launch()
-        main = s.wait_window(harness.MAIN_TITLE, ignore=MAIN_IGNORE)
-        s.click(main, *centre("main", "按钮1"))
-        save_through_dialog(s, main, saved)
-        s.click(main, *centre("main", "按钮5"))
+        main = s.wait_window(MAIN_TITLE, ignore=MAIN_IGNORE)
+        s.click(main, *harness.unit_centre("main", "按钮1"))
+        harness.save_through_dialog(s, main, saved)
+        s.click(main, *harness.unit_centre("main", "按钮5"))
         about = s.wait_window(ABOUT_TITLE, ignore=ABOUT_IGNORE)
-        s.click(about, *centre("about", "按钮3"))
+        s.click(about, *harness.unit_centre("about", "按钮3"))
         font = s.wait_window(FONT_TITLE)
         s.key(font, "Escape")
-        wait_gone(s, FONT_TITLE)
+        s.wait_gone(FONT_TITLE)
         s.click_close_button(about)
-        wait_gone(s, ABOUT_TITLE)
-        s.click(main, *centre("main", "按钮3"))
+        s.wait_gone(ABOUT_TITLE)
+        s.click(main, *harness.unit_centre("main", "按钮3"))
         font = s.wait_window(FONT_TITLE)
         s.key(font, "Escape")
-        wait_gone(s, FONT_TITLE)
+        s.wait_gone(FONT_TITLE)
         s.click_close_button(main)
         results.check("persisted: the run ends with 0", lambda: expect_equal(s.wait_exit(), 0))
         harness.wait_until(lambda: not harness.group_alive(s.app), timeout=15, what="the helper processes to end")
-        written = [p for p in tree(s.home) if p not in start and p != "signature.bmp"]
+        written = [p for p in harness.tree(s.home) if p not in start and p != "signature.bmp"]
         results.check("persisted: nothing under HOME but the saved file", lambda: expect_equal(written, []))
 
 

@@ -14,14 +14,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect, expect_equal  # noqa: E402
-from test_faults import HELPER  # noqa: E402
-from test_render import BLACK, EDIT_INTERIORS, WHITE, check_colours  # noqa: E402
+from harness import (ABOUT_TITLE, BLACK, EDIT_INTERIORS, MAIN_TITLE, WHITE, check_colours, expect,  # noqa: E402
+                     expect_equal)
 
 SCENARIO = "first_show"
-ABOUT_TITLE = "关于本软件"
-MAIN_BOX = harness.unit_rect("main", "超文本浏览框1")
-ABOUT_BOX = harness.unit_rect("about", "超文本浏览框1")
+MAIN_BOX = harness.MAIN_BROWSER
+ABOUT_BOX = harness.ABOUT_BROWSER
 EDIT_BOXES = [harness.inset(r, -2) for r in harness.edit_box_rects("main")]
 # Every connection fails, whatever network the machine has: the page shown is the browser's own
 # failure page, the same at every run.
@@ -39,7 +37,7 @@ class Gate:
         with open(self.helper, "w") as f:
             f.write(f'#!/bin/sh\necho "$*" >> "{self.calls}"\n'
                     f'while [ ! -e "{self.open_mark}" ]; do sleep 0.05; done\n'
-                    f'exec "{HELPER}" "$@"\n')
+                    f'exec "{harness.WEB_ENGINE_HELPER}" "$@"\n')
         os.chmod(self.helper, 0o755)
         return self
 
@@ -124,7 +122,7 @@ def run(s, gate, log, results):
     s.launch()
 
     # With the helper held back, the window comes up with its panels drawn.
-    win = s.wait_until(lambda: (s.find_windows(harness.MAIN_TITLE) or [None])[0], timeout=30,
+    win = s.wait_until(lambda: (s.find_windows(MAIN_TITLE) or [None])[0], timeout=30,
                        what="the main window while the helper is held back")
     s.wait_until(gate.waiting, timeout=30, what="the engine to ask for its helper")
     s.wait_settled(win, ignore=EDIT_INTERIORS)
@@ -137,7 +135,7 @@ def run(s, gate, log, results):
 
     gate.open()
     if not results.check("page loaded: the box shows the page in the window first mapped", lambda: s.wait_until(
-            lambda: page_shown(s, win, harness.MAIN_TITLE, MAIN_BOX), timeout=60, what="the page") and "shown"):
+            lambda: page_shown(s, win, MAIN_TITLE, MAIN_BOX), timeout=60, what="the page") and "shown"):
         return
     s.wait_settled(win, ignore=EDIT_INTERIORS)
     loaded = s.capture(win)
@@ -149,8 +147,7 @@ def run(s, gate, log, results):
         and "the window outside the box and the edit boxes as it was")
 
     # The about window: its page too goes into the window that was mapped.
-    x, y, w, h = harness.unit_rect("main", "按钮5")
-    s.click(win, x + w // 2, y + h // 2)
+    s.click(win, *harness.unit_centre("main", "按钮5"))
     about = s.wait_until(lambda: (s.find_windows(ABOUT_TITLE) or [None])[0], timeout=30, what="the about window")
     results.check("about window: its page in the window first mapped", lambda: s.wait_until(
         lambda: page_shown(s, about, ABOUT_TITLE, ABOUT_BOX), timeout=60, what="the about page") and "shown")
@@ -158,7 +155,7 @@ def run(s, gate, log, results):
     results.check("about window: mapped once", lambda: expect_equal(
         [w for w, _ in log.framed()], [win, about], "windows taken into a frame") and "mapped once")
     s.click_close_button(about)
-    s.wait_until(lambda: not s.find_windows(ABOUT_TITLE), timeout=10, what="the about window to close")
+    s.wait_gone(ABOUT_TITLE)
     s.key(win, "Escape")
     results.check("Esc ends with 0", lambda: expect_equal(s.wait_exit(), 0))
 

@@ -10,22 +10,15 @@ import harness  # noqa: E402
 from harness import expect, expect_equal  # noqa: E402
 
 SCENARIO = "main_window"
-TEMPLATE = harness.load_template("main")
-OUTER = (TEMPLATE["window"]["width"], TEMPLATE["window"]["height"])
-# The runtime turns the outer size into a client size with a frame of its own: 3-pixel borders and a
-# 22-pixel title bar.
-BORDER, TITLE_BAR = 3, 22
-CLIENT = (OUTER[0] - 2 * BORDER, OUTER[1] - TITLE_BAR - 2 * BORDER)
-CENTRED = ((harness.SCREEN_WIDTH - OUTER[0]) // 2, (harness.SCREEN_HEIGHT - OUTER[1]) // 2)
+CLIENT = harness.client_size("main")
+CENTRED = harness.centred("main", (harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT))
 
-# The interiors of the edit boxes hold a blinking text cursor and, after Tab, a selection; their
-# outer two pixels carry the focus frame and stay in every comparison.
-EDIT_INTERIORS = [harness.inset(r, 2) for r in harness.edit_box_rects("main")]
-PANELS = [f"画板{i}" for i in range(1, 7)]
-TAB_STOPS = [u["name"] for u in TEMPLATE["units"] if u["tabStop"] and u["visible"] and u["kind"] != "HtmlViewer"]
+EDIT_INTERIORS = harness.EDIT_INTERIORS
+PANELS = harness.PANELS
+TAB_STOPS = [u["name"] for u in harness.units("main") if u["tabStop"] and u["visible"] and u["kind"] != "HtmlViewer"]
 # A focus frame may reach a pixel or two past a unit's own rectangle.
 FOCUS_RECTS = {name: harness.inset(harness.unit_rect("main", name), -2) for name in TAB_STOPS}
-PANEL_RECTS = {name: harness.unit_rect("main", name) for name in PANELS}
+PANEL_RECTS = harness.PANEL_RECTS
 
 
 def stable_capture(s, win):
@@ -41,14 +34,8 @@ def focus_change(s, win, keys, baseline):
 
 
 def stays_unchanged(s, win, baseline, seconds=1.0):
-    """True when the window keeps matching baseline for the given time."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        now = stable_capture(s, win)
-        if now != baseline:
-            return now
-        time.sleep(0.1)
-    return None
+    """None when the window keeps matching baseline for the given time, else the capture that differs."""
+    return harness.first_change(lambda: stable_capture(s, win), baseline, seconds)
 
 
 def check_geometry(s, win):
@@ -164,8 +151,7 @@ def check_enter_does_nothing(s, win, edit):
 def check_preview_redraws(s, win):
     """The positive control for the Enter checks: 预览 does redraw the panels with the typed names."""
     before = stable_capture(s, win)
-    x, y, w, h = harness.unit_rect("main", "按钮1")
-    s.click(win, x + w // 2, y + h // 2)
+    s.click(win, *harness.unit_centre("main", "按钮1"))
     s.wait_until(lambda: harness.changed_units(before, stable_capture(s, win), PANEL_RECTS) == PANELS, timeout=5,
                  what="预览 to redraw all six panels")
     return "all six panels redrawn"
@@ -213,7 +199,8 @@ def main(binary):
         def on_screen():
             x, y = s.frame_geometry(win)[:2]
             expect(y >= 0, f"frame top at {y}")
-            expect_equal(x, 2 * ((harness.SCREEN_WIDTH // 2 - OUTER[0]) // 2), "frame left")
+            half = (harness.SCREEN_WIDTH // 2, harness.SCREEN_HEIGHT // 2)
+            expect_equal(x, 2 * harness.centred("main", half)[0], "frame left")
             return f"frame at {x},{y}"
         results.check("scale factor 2: the title bar lies on the screen", on_screen)
         results.check("scale factor 2: Esc ends the program", lambda: check_exit(s, lambda: s.key(win, "Escape"), "Esc"))

@@ -10,8 +10,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect_equal  # noqa: E402
-from test_save import EDIT_INTERIORS, cancel, dialogs, open_save_dialog, refused, settle_blinking, type_path  # noqa: E402
+from harness import (EDIT_INTERIORS, MAIN_TITLE, cancel, dialogs, expect_equal, open_save_dialog,  # noqa: E402
+                     refused, type_path, wait_box)
 
 SCENARIO = "save_locale"
 CHINESE = {"LC_ALL": None, "LC_MESSAGES": None, "LANGUAGE": None, "LANG": "zh_CN.UTF-8"}
@@ -28,7 +28,7 @@ def main(binary):
     os.mkfifo(fifo)
     try:
         with harness.Session(binary, SCENARIO, extra_env=CHINESE) as s:
-            win = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+            win = s.wait_window(MAIN_TITLE, ignore=EDIT_INTERIORS)
             dialog = open_save_dialog(s, win, title=TITLE)
             s.save(s.capture(dialog), "dialog.png")
             s.save(s.capture_screen(), "screen_with_dialog.png")  # the frame shows the title
@@ -36,9 +36,7 @@ def main(binary):
 
             type_path(s, dialog, existing)
             s.key(dialog, "Return")
-            prompt = s.wait_until(lambda: (dialogs(s, known=[dialog], title=TITLE) or [None])[0], timeout=20,
-                                  what="the replace prompt")
-            settle_blinking(s, prompt)
+            prompt = wait_box(s, dialog, "the replace prompt", title=TITLE)
             s.save(s.capture(prompt), "prompt.png")
             results.check("the replace prompt has the dialog's Chinese title",
                           lambda: expect_equal(s.window_name(prompt), TITLE))

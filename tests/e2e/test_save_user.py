@@ -6,15 +6,13 @@ dialog. The program goes on after each refusal."""
 
 import os
 import shutil
-import stat
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect, expect_equal  # noqa: E402
-from test_save import (EDIT_INTERIORS, cancel, check_file, dialogs, node_kept, open_save_dialog,  # noqa: E402
-                       refused, settle_blinking, type_path)
+from harness import (EDIT_INTERIORS, FILE_SIZE, MAIN_TITLE, cancel, check_file, dialogs, expect,  # noqa: E402
+                     expect_equal, node_kept, open_save_dialog, refused, type_path, wait_box)
 
 SCENARIO = "save_user"
 
@@ -47,7 +45,7 @@ def main(binary):
             made = os.lstat(fifo)
 
             s.launch()
-            win = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+            win = s.wait_window(MAIN_TITLE, ignore=EDIT_INTERIORS)
             shot = s.capture(win)
 
             # The first dialog opens in the user's pictures folder: a bare name lands there.
@@ -57,7 +55,7 @@ def main(binary):
             s.key(dialog, "Return")
             saved = os.path.join(pictures, "sig.bmp")
             results.check("a bare name is saved in the pictures folder", lambda: s.wait_until(
-                lambda: not dialogs(s) and os.path.exists(saved) and os.path.getsize(saved) == 324054,
+                lambda: not dialogs(s) and os.path.exists(saved) and os.path.getsize(saved) == FILE_SIZE,
                 what=saved) and saved)
             results.check("the file holds the panels", lambda: check_file(saved, shot))
             results.check("the file is the user's", lambda: expect_equal(
@@ -73,12 +71,10 @@ def main(binary):
             dialog = open_save_dialog(s, win)
             type_path(s, dialog, own)
             s.key(dialog, "Return")
-            prompt = s.wait_until(lambda: (dialogs(s, known=[dialog]) or [None])[0], timeout=20,
-                                  what="the overwrite prompt")
-            settle_blinking(s, prompt)
+            prompt = wait_box(s, dialog, "the overwrite prompt")
             s.key(prompt, "alt+y")
             results.check("the own file in a locked folder is written", lambda: s.wait_until(
-                lambda: not dialogs(s) and os.path.getsize(own) == 324054, what=own) and own)
+                lambda: not dialogs(s) and os.path.getsize(own) == FILE_SIZE, what=own) and own)
             results.check("it holds the panels", lambda: check_file(own, shot))
             results.check("it is the same file, alone in its folder", lambda: expect_equal(
                 (os.stat(own).st_ino, entries(locked)), (inode, ["own.bmp"])))

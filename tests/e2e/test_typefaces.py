@@ -14,25 +14,19 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect, expect_equal  # noqa: E402
+from harness import MAIN_TITLE, expect, expect_equal  # noqa: E402
 
 SCENARIO = "typefaces"
 HERE = os.path.dirname(os.path.abspath(__file__))
-PANELS = [f"画板{i}" for i in range(1, 7)]
-PANEL_RECTS = {name: harness.unit_rect("main", name) for name in PANELS}
-EDIT_INTERIORS = [harness.inset(r, 2) for r in harness.edit_box_rects("main")]
+PANELS = harness.PANELS
+PANEL_RECTS = harness.PANEL_RECTS
+EDIT_INTERIORS = harness.EDIT_INTERIORS
 # The caption takes the top left corner, 12 pixels high from row 5; the name lies below this band.
 NAME_TOP = 22
 # 36 and 28 points at the 96 dots per inch of the harness's Xvfb.
 CHINESE_PIXELS, ENGLISH_PIXELS = 48, 37
 PANEL_WIDTH, PANEL_HEIGHT = PANEL_RECTS["画板1"][2:]
-
-
-def initial_text(unit):
-    return next(u for u in harness.load_template("main")["units"] if u["name"] == unit)["settings"]["8"]
-
-
-CHINESE_NAME, ENGLISH_NAME = initial_text("编辑框1"), initial_text("编辑框2")
+CHINESE_NAME, ENGLISH_NAME = harness.edit_box_text("main", "编辑框1"), harness.edit_box_text("main", "编辑框2")
 
 
 def fonttools_python():
@@ -150,7 +144,7 @@ def main(binary):
         fixture = make_fixture(folder)
         env = {"FONTCONFIG_FILE": fixture["conf"]}
         with harness.Session(binary, SCENARIO, extra_env=env) as s:
-            win = s.wait_window(harness.MAIN_TITLE, ignore=EDIT_INTERIORS)
+            win = s.wait_window(MAIN_TITLE, ignore=EDIT_INTERIORS)
             shot = s.capture(win)
             print(f"     screenshot: {s.save(shot, 'typefaces.png')}")
             panels = {name: shot.crop(rect) for name, rect in PANEL_RECTS.items()}

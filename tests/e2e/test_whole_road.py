@@ -14,11 +14,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import expect, expect_equal  # noqa: E402
-from test_render import EDIT_INTERIORS, type_name  # noqa: E402
-from test_faults import tree  # noqa: E402
-from test_save import PANEL_RECTS, check_file, decode_bmp, dialogs, open_save_dialog, settle_blinking  # noqa: E402
-from test_windows import ABOUT_IGNORE, ABOUT_TITLE, FONT_TITLE, addresses, centre_of, wait_gone  # noqa: E402
+from harness import (ABOUT_TITLE, EDIT_INTERIORS, FILE_SIZE, FONT_TITLE, MAIN_TITLE, check_file,  # noqa: E402
+                     decode_bmp, dialogs, expect, expect_equal, open_save_dialog, tree, unit_centre)
 
 SCENARIO = "whole_road"
 CHINESE_NAME = "王小明"
@@ -27,6 +24,8 @@ ENGLISH_NAME = "Ada"
 SMALL_SCREEN = (640, 480)
 SCALED_SCREEN = (2560, 1600)
 SCALE = 2
+ABOUT_IGNORE = [harness.ABOUT_BROWSER]
+PANEL1 = harness.PANEL_RECTS["画板1"]
 
 
 def at(scale, place):
@@ -47,21 +46,28 @@ class Prefixed:
 def check_on_screen(s, win, scale):
     """The frame's top-left lies on the screen, the window still centred across it."""
     x, y, width, height = s.frame_geometry(win)
-    outer = harness.load_template("main")["window"]
     expect(x >= 0 and y >= 0, f"frame top-left at {x},{y}")
-    expect_equal(x, (s.screen[0] // scale - outer["width"]) // 2 * scale, "frame left")
+    logical = (s.screen[0] // scale, s.screen[1] // scale)
+    expect_equal(x, harness.centred("main", logical)[0] * scale, "frame left")
     return f"frame at {x},{y} ({width} x {height}) on a {s.screen[0]} x {s.screen[1]} screen"
 
 
 def panels_of(shot, scale=1):
-    return [shot.crop(at(scale, r)) for r in PANEL_RECTS]
+    return [shot.crop(at(scale, harness.PANEL_RECTS[name])) for name in harness.PANELS]
+
+
+def same_panels(shot, reference, scale=1):
+    now, before = panels_of(shot, scale), panels_of(reference, scale)
+    differing = [i + 1 for i in range(len(now)) if now[i] != before[i]]
+    expect(not differing, f"panels {differing} changed")
+    return "all six unchanged"
 
 
 def check_sharp(shot, scale, path):
     """Each panel on the screen is drawn at the screen's pixels, not its picture blown up block by block,
     and shows the saved picture's panel: shrunk to it, it differs little, and its background is the same."""
     _, picture = decode_bmp(open(path, "rb").read())
-    w, h = PANEL_RECTS[0][2], PANEL_RECTS[0][3]
+    w, h = PANEL1[2], PANEL1[3]
     lines = []
     for i, panel in enumerate(panels_of(shot, scale)):
         saved = picture.crop(((i % 2) * w, (i // 2) * h, w, h))
@@ -90,60 +96,50 @@ def same_file(path, reference):
     return f"all {len(data)} bytes equal"
 
 
-def same_panels(shot, reference, scale=1):
-    differing = [i + 1 for i, (a, b) in enumerate(zip(panels_of(shot, scale), panels_of(reference, scale))) if a != b]
-    expect(not differing, f"panels {differing} changed")
-    return "all six unchanged"
-
-
 def run_road(s, results, opener, scale=1, reference=None):
     """Walks the road; returns the saved file's bytes. At a scale above 1 the file must equal reference."""
     before = tree(s.home)
     edit_interiors = [at(scale, r) for r in EDIT_INTERIORS]
+    panel1 = at(scale, PANEL1)
     s.launch()
-    main = s.wait_window(harness.MAIN_TITLE, ignore=edit_interiors)
+    main = s.wait_window(MAIN_TITLE, ignore=edit_interiors)
     if s.screen != (harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT):
         results.check("the main window's title bar lies on the screen", lambda: check_on_screen(s, main, scale))
     first = s.capture(main)
     s.save(first, "1_start.png")
 
     # Typing alone changes no panel.
-    type_name(s, main, at(scale, harness.unit_rect("main", "编辑框1")), CHINESE_NAME, least_width=30 * scale,
-              ignore=edit_interiors)
-    type_name(s, main, at(scale, harness.unit_rect("main", "编辑框2")), ENGLISH_NAME, least_width=12 * scale,
-              ignore=edit_interiors)
+    s.type_into(main, at(scale, harness.unit_rect("main", "编辑框1")), CHINESE_NAME, 30 * scale,
+                ignore=edit_interiors)
+    s.type_into(main, at(scale, harness.unit_rect("main", "编辑框2")), ENGLISH_NAME, 12 * scale,
+                ignore=edit_interiors)
     typed = s.capture(main)
     s.save(typed, "2_typed.png")
     results.check("typing draws nothing", lambda: same_panels(typed, first, scale))
 
-    first_panel = at(scale, PANEL_RECTS[0])
-    s.click(main, *at(scale, centre_of("main", "按钮1")))
+    s.click(main, *at(scale, unit_centre("main", "按钮1")))
     s.wait_until(lambda: panels_of(s.capture(main), scale) != panels_of(typed, scale), what="the preview")
     s.wait_settled(main, ignore=edit_interiors)
     inverted = s.capture(main)
     s.save(inverted, "3_preview.png")
     results.check("the preview draws white on black",
-                  lambda: expect_equal(inverted.crop(first_panel).pixel(1, 1), (0, 0, 0), "background"))
+                  lambda: expect_equal(inverted.crop(panel1).pixel(1, 1), (0, 0, 0), "background"))
 
-    s.click(main, *at(scale, centre_of("main", "选择框1")))
-    s.click(main, *at(scale, centre_of("main", "按钮1")))
-    s.wait_until(lambda: s.capture(main).crop(first_panel).pixel(1, 1) == (255, 255, 255), what="black on white")
+    s.click(main, *at(scale, unit_centre("main", "选择框1")))
+    s.click(main, *at(scale, unit_centre("main", "按钮1")))
+    s.wait_until(lambda: s.capture(main).crop(panel1).pixel(1, 1) == (255, 255, 255), what="black on white")
     s.wait_settled(main, ignore=edit_interiors)
     plain = s.capture(main)
     s.save(plain, "4_plain.png")
 
-    if scale == 1:
-        dialog = open_save_dialog(s, main)
-    else:
-        s.click(main, *at(scale, centre_of("main", "按钮2")))
-        dialog = s.wait_until(lambda: (dialogs(s) or [None])[0], timeout=20, what="the Save As dialog")
-        settle_blinking(s, dialog)
+    dialog = open_save_dialog(s, main, scale=scale)
     s.save(s.capture(dialog), "5_save_dialog.png")
     s.type_text(dialog, "road")
     s.key(dialog, "Return")
     target = os.path.join(s.home, "road.bmp")
     results.check("the save writes road.bmp at home", lambda: s.wait_until(
-        lambda: not dialogs(s) and os.path.exists(target) and os.path.getsize(target) == 324054, what=target) and target)
+        lambda: not dialogs(s) and os.path.exists(target) and os.path.getsize(target) == FILE_SIZE,
+        what=target) and target)
     if scale == 1:
         results.check("the file holds what the screen shows", lambda: check_file(target, plain))
     else:
@@ -153,19 +149,20 @@ def run_road(s, results, opener, scale=1, reference=None):
                       lambda: same_file(target, reference))
     saved = open(target, "rb").read() if os.path.exists(target) else None
 
-    s.click(main, *at(scale, centre_of("main", "按钮5")))
+    s.click(main, *at(scale, unit_centre("main", "按钮5")))
     about = s.wait_window(ABOUT_TITLE, ignore=[at(scale, r) for r in ABOUT_IGNORE])
     s.save(s.capture(about), "6_about.png")
-    s.click(about, *at(scale, centre_of("about", "按钮3")))
+    s.click(about, *at(scale, unit_centre("about", "按钮3")))
     font = s.wait_window(FONT_TITLE)
     s.save(s.capture(font), "7_font.png")
-    s.click(font, *at(scale, centre_of("font", "按钮2")))
+    s.click(font, *at(scale, unit_centre("font", "按钮2")))
     results.check("the middle download button hands over the backup site", lambda: s.wait_until(
-        lambda: opener.opened() == [addresses()["BackupSiteAddress"]], what="the opened address") and opener.opened()[0])
+        lambda: opener.opened() == [harness.addresses()["BackupSiteAddress"]], what="the opened address")
+        and opener.opened()[0])
     s.key(font, "Escape")
-    results.check("Esc closes the font window", lambda: wait_gone(s, FONT_TITLE))
+    results.check("Esc closes the font window", lambda: s.wait_gone(FONT_TITLE))
     s.click_close_button(about)
-    results.check("the close button closes the about window", lambda: wait_gone(s, ABOUT_TITLE))
+    results.check("the close button closes the about window", lambda: s.wait_gone(ABOUT_TITLE))
 
     # The panels are as they were before the secondary windows opened.
     s.wait_settled(main, ignore=edit_interiors)

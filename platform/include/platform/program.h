@@ -1,5 +1,5 @@
 #pragma once
-// What the program gives the form runtime: its entry routine, templates and handlers.
+// What the program gives the form runtime: its entry routine and its description.
 
 #include <string_view>
 #include <vector>
@@ -17,14 +17,19 @@ struct TemplateSource {
     std::string_view data;
 };
 
+/// Everything the runtime needs to know of a program: main() hands it to the runtime, and
+/// RuntimeStartup starts from it.
 struct ProgramDescription {
+    /// The program's name, as its own messages name it.
+    std::string_view name;
     std::vector<TemplateSource> templates;
     std::vector<HandlerEntry> handlers;
     /// The program's own icon, in several sizes (image files, XPM); windows that store no icon show it.
     std::vector<std::string_view> icons = {};
 };
 
-/// The program's entry routine; the runtime calls it once and takes its result as the exit code.
+/// The program's entry routine; main() calls it once the runtime has the description, and takes its
+/// result as the exit code.
 int ProgramEntry();
-/// The program's window templates and event handlers, read by RuntimeStartup.
+/// The program's description: its name, window templates, event handlers and icons.
 const ProgramDescription& TheProgram();
