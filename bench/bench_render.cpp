@@ -1,12 +1,19 @@
 // RenderSignatures on the six panels against a floor that shares no code with the program: the
 // same captions and names in the same fonts, drawn with plain QPainter on six images, each name
 // laid out once, measured from that layout and centred; at two characters and at 10,000.
+//
+// Run with QT_SCALE_FACTOR above 1, the panels are shown at that device pixel ratio: each render
+// draws on their display surfaces as well, and the floor draws the same again on six images of
+// the screen's resolution.
 
 #include "bench_common.h"
 
+#include "app/globals.h"
 #include "app/handlers.h"
 #include "app/ids.h"
 #include "platform/units.h"
+#include "runtime/core/runtime.h"
+#include "runtime/units/draw_panel.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -20,6 +27,7 @@ namespace {
 
 struct FloorPanel {
     QImage image { 180, 100, QImage::Format_RGB32 };
+    QImage display; // at device pixel ratios above 1
     QFont nameFont;
     QString name;
     QString caption;
@@ -46,6 +54,13 @@ void setUpFloor(const QString& chineseName)
         g_floor[i].caption = QString::fromUtf8(captions[i]);
     }
     g_captionFont = fontOf(QStringLiteral("宋体"), 12);
+    const qreal ratio = qApp->devicePixelRatio();
+    if (ratio > 1) {
+        for (FloorPanel& p : g_floor) {
+            p.display = QImage(int(180 * ratio), int(100 * ratio), QImage::Format_RGB32);
+            p.display.setDevicePixelRatio(ratio);
+        }
+    }
 }
 
 void drawFloor()
@@ -68,7 +83,24 @@ void drawFloor()
         const int x = (180 - qRound(line.horizontalAdvance())) / 2;
         const int y = (100 - (metrics.ascent() + metrics.descent())) / 2;
         line.draw(&painter, QPointF(x, y));
+        if (p.display.isNull())
+            continue;
+        // The same again at the screen's resolution.
+        p.display.fill(Qt::black);
+        QPainter display(&p.display);
+        display.setPen(Qt::white);
+        display.setFont(g_captionFont);
+        display.drawText(5, 5 + QFontMetrics(g_captionFont).ascent(), p.caption);
+        line.draw(&display, QPointF(x, y));
     }
+}
+
+// Each panel painted once, as the window's first paint paints it: at a device pixel ratio above
+// 1 it then has the display surface that every render draws on.
+void paintPanels()
+{
+    for (int i = 1; i <= panels.count(); ++i)
+        rt::Runtime::instance().unit(panels.at(i)).widget()->grab();
 }
 
 // The measured loops, by name, for callgrind's --toggle-collect.
@@ -101,6 +133,7 @@ void setLongName()
 int main(int argc, char** argv)
 {
     bench::ProgramUnderTest program(argc, argv);
+    paintPanels();
     setUpFloor(QStringLiteral("江月"));
     const bool longName = argc > 1 && std::strcmp(argv[argc - 1], "--long") == 0;
     if (longName)

@@ -16,6 +16,8 @@ python=/usr/bin/python3
 echo "== Render and save, times per call in microseconds: min, median, max of each side"
 build-bench/bench/bench_render 2>&1 | grep -E 'goal'
 build-bench/bench/bench_save 2>&1 | grep -E 'goal|bytes'
+echo "== Render at a device pixel ratio of 2 (QT_SCALE_FACTOR=2): the display surfaces drawn as well"
+QT_SCALE_FACTOR=2 build-bench/bench/bench_render 2>&1 | grep -E 'goal'
 
 echo "== Render, instructions per call (callgrind), the program and its floor each alone"
 instructions() {
@@ -25,13 +27,16 @@ instructions() {
         build-bench/bench/bench_render --side "$side" "$times" "$@" 2>&1 |
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk -v n="$times" '{ printf "%.0f", $1 / n }'
 }
-for size in short long; do
-    if [ $size = short ]; then times=50 extra=(); label="2 characters"; goal=1.10
-    else times=3 extra=(--long); label="10,000 characters"; goal=1.00; fi
-    p=$(instructions project $times "${extra[@]}")
-    f=$(instructions floor $times "${extra[@]}")
-    awk -v l="$label" -v p="$p" -v f="$f" -v g="$goal" \
-        'BEGIN { printf "render, %-19s project %12d   floor %12d   ratio %5.2f   (goal <= %.2f)\n", l, p, f, p / f, g }'
+for scale in 1 2; do
+    for size in short long; do
+        if [ $size = short ]; then times=50 extra=(); label="2 characters"; goal=1.10
+        else times=3 extra=(--long); label="10,000 characters"; goal=1.00; fi
+        [ $scale = 1 ] || label="$label, ratio $scale"
+        p=$(QT_SCALE_FACTOR=$scale instructions project $times "${extra[@]}")
+        f=$(QT_SCALE_FACTOR=$scale instructions floor $times "${extra[@]}")
+        awk -v l="$label" -v p="$p" -v f="$f" -v g="$goal" \
+            'BEGIN { printf "render, %-28s project %12d   floor %12d   ratio %5.2f   (goal <= %.2f)\n", l, p, f, p / f, g }'
+    done
 done
 
 echo "== Start-up, timed from outside the processes"

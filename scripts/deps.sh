@@ -5,7 +5,7 @@
 #   scripts/deps.sh bench  that, and what the benchmarks need (callgrind, X access from Python)
 set -euo pipefail
 
-run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libxcb1-dev
+run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-webengine-dev libgl-dev libxcb1-dev
               qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming)
 test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang
                libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-arphic-ukai

@@ -79,6 +79,7 @@ void ProgramTest::init()
         startProgram();
     else
         handOverProgram();
+    started();
 }
 
 void ProgramTest::cleanup()

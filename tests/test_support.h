@@ -67,6 +67,8 @@ protected:
         : m_start(start)
     {
     }
+    /// Runs after the program is started, before each test: what a class adds to the start.
+    virtual void started() { }
 
 private slots:
     void init();

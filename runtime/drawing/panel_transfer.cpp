@@ -150,7 +150,7 @@ void PanelCopy(UnitRef sourceRef, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<i
 
     // A shallow copy keeps the source pixels as they were when source and destination are one surface.
     const QImage from = source.surface();
-    destination.paintSurface([&](QImage& to) {
+    destination.paintSurface(QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), [&](QImage& to) {
         for (std::int64_t y = y0; y < y1; ++y) {
             auto* out = reinterpret_cast<QRgb*>(to.scanLine(int(y))) + x0;
             const QRgb* in = readsSource

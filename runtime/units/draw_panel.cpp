@@ -45,6 +45,32 @@ int screenDpiY()
     return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
 }
 
+// Drawings kept for the display surface past this many since the last blank surface are not kept:
+// the display surface is then made from the memory surface's pixels when its ratio changes.
+constexpr std::size_t MaxKeptDrawings = 256;
+
+// A blank display surface for a drawing area of the given logical size.
+QImage blankDisplay(const QSize& size, qreal ratio, const QColor& colour)
+{
+    QImage display(
+        QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), QImage::Format_RGB32);
+    display.setDevicePixelRatio(ratio);
+    display.fill(colour);
+    return display;
+}
+
+// Whether a window may be painted at more device pixels than logical ones: Qt's own scaling is
+// on, or a screen has finer pixels of its own.
+bool finerScreens()
+{
+    return surfaceFontsApart() || qGuiApp->devicePixelRatio() > 1;
+}
+
+template <typename... Kinds> struct Overloaded : Kinds... {
+    using Kinds::operator()...;
+};
+template <typename... Kinds> Overloaded(Kinds...) -> Overloaded<Kinds...>;
+
 } // namespace
 
 DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* parent) : QWidget(parent), Unit(t, window)
@@ -90,6 +116,109 @@ void DrawPanelUnit::makeSurface(bool keepContents)
     m_font.reset();
     m_previousFont.reset();
     m_fontStale = true;
+    // The display surface follows: blank anew, or at the new size with its old drawing kept.
+    if (keepContents)
+        addDrawing(Resize { m_surface.size(), fillColour() });
+    else
+        beginDrawings(fillColour());
+}
+
+void DrawPanelUnit::beginDrawings(const QColor& blank)
+{
+    m_drawings.clear();
+    m_blankSize = m_surface.size();
+    m_blankColour = blank;
+    // Only a screen of more device pixels than logical ones needs a display surface.
+    m_drawingsKept = finerScreens();
+    if (!m_display.isNull())
+        m_display = blankDisplay(m_blankSize, m_display.devicePixelRatio(), blank);
+}
+
+void DrawPanelUnit::addDrawing(Drawing drawing)
+{
+    if (!m_display.isNull())
+        draw(m_display, drawing);
+    if (!m_drawingsKept)
+        return;
+    if (m_drawings.size() >= MaxKeptDrawings) {
+        stopKeepingDrawings();
+        return;
+    }
+    m_drawings.push_back(std::move(drawing));
+}
+
+void DrawPanelUnit::stopKeepingDrawings()
+{
+    m_drawings.clear();
+    m_drawingsKept = false;
+}
+
+void DrawPanelUnit::surfaceChanged(const QRect& changed)
+{
+    const QRect area = changed & m_surface.rect();
+    // A panel that is not shown keeps no copy of its pixels: shown later, its display surface is
+    // made from the memory surface.
+    if (m_drawingsKept && !isVisible())
+        stopKeepingDrawings();
+    if (!area.isEmpty() && (m_drawingsKept || !m_display.isNull()))
+        addDrawing(Pixels { area.topLeft(), m_surface.copy(area) });
+    update();
+}
+
+void DrawPanelUnit::makeDisplay(qreal ratio)
+{
+    m_display = blankDisplay(
+        m_drawingsKept ? m_blankSize : m_surface.size(), ratio, m_drawingsKept ? m_blankColour : fillColour());
+    // A display surface too large to allocate stays null: the window shows the memory surface.
+    if (m_display.isNull())
+        return;
+    if (!m_drawingsKept) {
+        draw(m_display, Pixels { QPoint(0, 0), m_surface });
+        return;
+    }
+    for (const Drawing& drawing : m_drawings) {
+        draw(m_display, drawing);
+        if (m_display.isNull())
+            return;
+    }
+}
+
+// Draws on a display surface in logical pixels, as the drawing was made on the memory surface;
+// text in the same surface fonts, at the display's resolution.
+void DrawPanelUnit::draw(QImage& display, const Drawing& drawing)
+{
+    const QRect whole(QPoint(0, 0), display.deviceIndependentSize().toSize());
+    std::visit(Overloaded {
+                   [&](const Fill& fill) {
+                       if (fill.area.contains(whole))
+                           display.fill(fill.colour);
+                       else
+                           QPainter(&display).fillRect(fill.area, fill.colour);
+                   },
+                   [&](const TextLine& line) {
+                       const SurfaceFontScope fonts;
+                       QPainter p(&display);
+                       if (!line.opaqueArea.isEmpty())
+                           p.fillRect(line.opaqueArea, line.opaqueColour);
+                       p.setFont(line.font);
+                       p.setPen(line.colour);
+                       if (line.shaped)
+                           line.shaped->lineAt(0).draw(&p, line.laidOutAt);
+                       else
+                           p.drawText(line.baseline, line.text);
+                   },
+                   [&](const Pixels& pixels) {
+                       // Each memory-surface pixel becomes a block of device pixels.
+                       QPainter(&display).drawImage(QRect(pixels.at, pixels.pixels.size()), pixels.pixels);
+                   },
+                   [&](const Resize& resize) {
+                       QImage fresh = blankDisplay(resize.size, display.devicePixelRatio(), resize.colour);
+                       if (!fresh.isNull())
+                           QPainter(&fresh).drawImage(0, 0, display);
+                       display = std::move(fresh);
+                   },
+               },
+        drawing);
 }
 
 void DrawPanelUnit::resized()
@@ -106,7 +235,20 @@ void DrawPanelUnit::paintEvent(QPaintEvent* event)
     painter.setClipRegion(event->region());
     if (m_border != 0)
         paintBorder(painter, rect(), m_border);
-    painter.drawImage(area.topLeft(), m_surface);
+    // The ratio is known for certain only once the window is on a screen, and it changes when the
+    // window goes to a screen of another ratio: the display surface is made for the ratio that
+    // the window is painted at.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio > 1 && !m_surface.isNull() && (m_display.isNull() || m_display.devicePixelRatio() != ratio))
+        makeDisplay(ratio);
+    else if (ratio <= 1)
+        m_display = QImage();
+    if (m_display.isNull()) {
+        painter.drawImage(area.topLeft(), m_surface);
+        return;
+    }
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawImage(area.topLeft(), m_display);
 }
 
 Value DrawPanelUnit::read(int property)
@@ -234,8 +376,10 @@ const QFont& DrawPanelUnit::currentFont() const
     }
     m_previousFont = std::move(m_font);
     const QFont font = makeFont(m_logFont);
-    const QFontMetrics metrics(font, &m_surface);
-    m_font = MadeFont { m_logFont, font, metrics.ascent(), metrics.descent() };
+    const QFont surface = surfaceFont(font);
+    const SurfaceFontScope fonts;
+    const QFontMetrics metrics(surface, &m_surface);
+    m_font = MadeFont { m_logFont, font, surface, metrics.ascent(), metrics.descent() };
     return m_font->font;
 }
 
@@ -256,26 +400,29 @@ bool layoutMatchesPainter(const QFont& font, const QString& text)
 // The text laid out as one line, kept until the font, the surface or the text changes; null for a
 // text that is measured the plain way. A text written without being measured first is drawn the
 // plain way, which shapes it once too.
-const QTextLayout* DrawPanelUnit::shapedLine(const QString& text, bool layOut) const
+const std::shared_ptr<const QTextLayout>& DrawPanelUnit::shapedLine(const QString& text, bool layOut) const
 {
+    static const std::shared_ptr<const QTextLayout> plain;
     const QFont& font = currentFont();
     if (m_shaped && m_shaped->text() == text)
-        return &*m_shaped;
+        return m_shaped;
     if (!layOut || text.isEmpty() || !layoutMatchesPainter(font, text))
-        return nullptr;
-    m_shaped.emplace(text, font, &m_surface);
+        return plain;
+    const SurfaceFontScope fonts;
+    auto layout = std::make_shared<QTextLayout>(text, m_font->surface, &m_surface);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     // A painter on an image takes the direction of a text from the text itself.
     option.setTextDirection(Qt::LayoutDirectionAuto);
-    m_shaped->setTextOption(option);
+    layout->setTextOption(option);
     // The glyphs are kept after the layout, for the drawing.
-    m_shaped->setCacheEnabled(true);
-    m_shaped->beginLayout();
-    m_shaped->createLine().setLineWidth(std::numeric_limits<qreal>::max());
-    m_shaped->endLayout();
-    return &*m_shaped;
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    layout->createLine().setLineWidth(std::numeric_limits<qreal>::max());
+    layout->endLayout();
+    m_shaped = std::move(layout);
+    return m_shaped;
 }
 
 void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
@@ -288,26 +435,31 @@ void DrawPanelUnit::clear(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> 
     // The right and bottom edges are exclusive; a rectangle whose right or bottom edge does not
     // lie past its left or top edge fills nothing, it is not turned round.
     if (r > l && b > t) {
-        paintSurface([&](QImage& s) {
-            const QRect area = QRect(l, t, r - l, b - t);
-            if (area.contains(s.rect()))
-                s.fill(fillColour());
-            else
-                QPainter(&s).fillRect(area, fillColour());
-        });
+        const QRect area = QRect(l, t, r - l, b - t);
+        const QColor colour = fillColour();
+        if (area.contains(m_surface.rect())) {
+            m_surface.fill(colour);
+            beginDrawings(colour);
+        } else {
+            QPainter(&m_surface).fillRect(area, colour);
+            addDrawing(Fill { area, colour });
+        }
+        update();
     }
     m_textPosition = QPoint(l, t);
 }
 
 int DrawPanelUnit::textWidth(const QString& text) const
 {
-    if (const QTextLayout* shaped = shapedLine(text, true)) {
+    if (const auto& shaped = shapedLine(text, true)) {
         // The advance is a whole number of 64ths of a pixel, rounded as the font metrics round it:
         // halves upward.
         const auto advance = std::lround(shaped->lineAt(0).horizontalAdvance() * 64);
         return int((advance + 32) >> 6);
     }
-    return QFontMetrics(currentFont(), &m_surface).horizontalAdvance(text);
+    currentFont();
+    const SurfaceFontScope fonts;
+    return QFontMetrics(m_font->surface, &m_surface).horizontalAdvance(text);
 }
 
 int DrawPanelUnit::textHeight() const
@@ -350,11 +502,17 @@ std::vector<QString> splitLines(const QString& text)
 void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& values)
 {
     QPoint point(x.value_or(m_textPosition.x()), y.value_or(m_textPosition.y()));
-    paintSurface([&](QImage& s) {
-        QPainter p(&s);
-        p.setFont(currentFont());
-        p.setPen(toQColor(m_textColour, Qt::black));
-        const int lineHeight = textHeight();
+    const int lineHeight = textHeight();
+    const QFont font = m_font->surface;
+    const QColor colour = toQColor(m_textColour, Qt::black);
+    // The lines as the display surface is to show them, when it needs them.
+    const bool shown = m_drawingsKept || !m_display.isNull();
+    std::vector<TextLine> shownLines;
+    {
+        const SurfaceFontScope fonts;
+        QPainter p(&m_surface);
+        p.setFont(font);
+        p.setPen(colour);
         // The last line of a value moves the point right by its width, where the next value
         // goes on; it is measured only when a value follows, since the text position stays.
         const QString* lastLine = nullptr;
@@ -368,16 +526,26 @@ void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& 
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const QString& line = lines[i];
                 if (!line.isEmpty()) {
-                    if (m_textBack != DefaultColour)
-                        p.fillRect(QRect(point, QSize(textWidth(line), lineHeight)), toQColor(m_textBack));
-                    if (const QTextLayout* shaped = shapedLine(line, false)) {
+                    QRect opaqueArea;
+                    if (m_textBack != DefaultColour) {
+                        opaqueArea = QRect(point, QSize(textWidth(line), lineHeight));
+                        p.fillRect(opaqueArea, toQColor(m_textBack));
+                    }
+                    const QPoint baseline(point.x(), point.y() + m_font->ascent);
+                    QPointF laidOutAt;
+                    const auto& shaped = shapedLine(line, false);
+                    if (shaped) {
                         // The line's ascent is that of every font it uses; the baseline stays the
                         // panel font's.
                         const QTextLine laidOut = shaped->lineAt(0);
-                        laidOut.draw(&p, QPointF(point.x(), point.y() + m_font->ascent - laidOut.ascent()));
+                        laidOutAt = QPointF(baseline.x(), baseline.y() - laidOut.ascent());
+                        laidOut.draw(&p, laidOutAt);
                     } else {
-                        p.drawText(point.x(), point.y() + m_font->ascent, line);
+                        p.drawText(baseline, line);
                     }
+                    if (shown)
+                        shownLines.push_back(TextLine {
+                            font, colour, opaqueArea, toQColor(m_textBack), baseline, laidOutAt, line, shaped });
                 }
                 // An empty line moves down by the height of "W": the same font height.
                 if (i + 1 < lines.size())
@@ -385,7 +553,10 @@ void DrawPanelUnit::writeAt(Arg<int> x, Arg<int> y, const std::vector<QString>& 
             }
             lastLine = &lines.back();
         }
-    });
+    }
+    for (TextLine& line : shownLines)
+        addDrawing(std::move(line));
+    update();
 }
 
 } // namespace rt

@@ -23,9 +23,10 @@ def dialogs(s, known=(), title=SAVE_TITLE):
     return [w for w in s.find_windows(title) if w not in known]
 
 
-def open_save_dialog(s, win, title=SAVE_TITLE):
-    """Clicks "保存图片" and waits for the Save As dialog and its pixels to settle; returns its id."""
-    s.click(win, *centre(SAVE_BUTTON))
+def open_save_dialog(s, win, title=SAVE_TITLE, scale=1):
+    """Clicks "保存图片" in a window drawn at scale and waits for the Save As dialog and its pixels to
+    settle; returns its id."""
+    s.click(win, *(v * scale for v in centre(SAVE_BUTTON)))
     dialog = s.wait_until(lambda: (dialogs(s, title=title) or [None])[0], timeout=20, what="the Save As dialog")
     s.wait_settled(dialog, tolerance=40)
     return dialog
