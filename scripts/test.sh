@@ -5,6 +5,7 @@
 #                   as Qt is); any sanitizer report fails the run;
 #   3. build-fuzz/  the libFuzzer targets (clang), each run for a bounded time on a copy of its
 #                   seed corpus, so that the repository is not written.
+# Every build treats compiler warnings as errors.
 # Arguments go to the first ctest run (for example -R e2e_save); JOBS sets the parallelism.
 # The last line counts every test of the three parts: "N passed, M failed".
 set -euo pipefail
@@ -35,7 +36,7 @@ count_ctest() {
 }
 
 echo "== Normal build: in-process tests and end-to-end scenarios"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOJI_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 # The benchmarks are built, so that they keep building, but run only by scripts/bench.sh.
 cmake --build build --target benchmarks -j"$jobs"
@@ -44,7 +45,7 @@ count_ctest --output-on-failure -j"$jobs" "$@"
 cd "$root"
 
 echo "== Sanitizer build: the same tests under AddressSanitizer, LeakSanitizer and UBSan"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMOJI_SANITIZE=ON -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMOJI_SANITIZE=ON -DMOJI_WERROR=ON -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build-asan -j"$jobs"
 # Chromium inside QtWebEngine (not instrumented) deletes some objects through a base pointer of
 # another size, so the new/delete size check is off. A test makes a surface too large to
@@ -73,7 +74,7 @@ done
 rm -rf "$reports"
 
 echo "== Fuzz build: each target for ${fuzz_seconds} s"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOJI_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOJI_FUZZ=ON -DMOJI_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs"
 for target in templates dialog_filter; do
     work=$(mktemp -d)
