@@ -1,6 +1,6 @@
 # Writes the C++ header of the program's window and unit identifiers from its window templates, so
 # that the templates are their one source. Called with -DOUTPUT=... and
-# -DWINDOWS="Name=path;Name=path;...": each template gives the WindowId constant ids::NameWindow and
+# -DFILES="Name=path;Name=path;...": each template gives the WindowId constant ids::NameWindow and
 # a namespace ids::name (the name in lower case) that holds the window's own unit as `window` and
 # each further unit under its template name, all as UnitRefs. A unit that the program names but the
 # template lacks thus fails the build.
@@ -47,7 +47,7 @@ endfunction()
 
 set(windowIds "")
 set(namespaces "")
-foreach(entry ${WINDOWS})
+foreach(entry ${FILES})
   string(REPLACE "=" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 path)

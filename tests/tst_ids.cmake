@@ -21,7 +21,7 @@ function(generate row json)
   set(template "${WORK}/${file}.json")
   set(header "${WORK}/${file}.h")
   file(WRITE "${template}" "${json}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DOUTPUT=${header} -DWINDOWS=Test=${template} -P ${GENERATOR}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOUTPUT=${header} -DFILES=Test=${template} -P ${GENERATOR}
     RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
   set(header "${header}" PARENT_SCOPE)
   set(template "${template}" PARENT_SCOPE)
@@ -61,6 +61,12 @@ function(expect_rejected row cause json)
   endif()
 endfunction()
 
+# A faulty unit in a template that is good otherwise.
+function(expect_unit_rejected row cause unit)
+  window_with(json "${unit}")
+  expect_rejected("${row}" "${cause}" "${json}")
+endfunction()
+
 window_with(good [=[
   {"name":"按钮1","kind":"Button","id":"0x16010001"},
   {"name":"保存图片","kind":"DrawPanel","id":369164290},
@@ -76,31 +82,30 @@ window_with(bare "")
 expect_generated("no units beyond the window" "${bare}"
   "inline constexpr UnitRef window { TestWindow, 0x06010008 };\n} // namespace test")
 
-window_with(json [=[{"name":"按钮 1","kind":"Button","id":"0x16010001"}]=])
-expect_rejected("space in a name" "\"按钮 1\" is not a C++ identifier" "${json}")
-window_with(json [=[{"name":"1按钮","kind":"Button","id":"0x16010001"}]=])
-expect_rejected("name begins with a digit" "\"1按钮\" is not a C++ identifier" "${json}")
-window_with(json [=[{"name":"按钮-1","kind":"Button","id":"0x16010001"}]=])
-expect_rejected("sign in a name" "\"按钮-1\" is not a C++ identifier" "${json}")
-window_with(json [=[{"name":"","kind":"Button","id":"0x16010001"}]=])
-expect_rejected("empty name" "\"\" is not a C++ identifier" "${json}")
-window_with(json [=[{"kind":"Button","id":"0x16010001"}]=])
-expect_rejected("name missing" "name" "${json}")
-window_with(json [=[{"name":"按钮1","kind":"Button","id":"0x16010001"},
-                    {"name":"按钮1","kind":"Button","id":"0x16010002"}]=])
-expect_rejected("two units of one name" "two units are named 按钮1" "${json}")
-window_with(json [=[{"name":"window","kind":"Button","id":"0x16010001"}]=])
-expect_rejected("a unit named as the window" "two units are named window" "${json}")
-window_with(json [=[{"name":"按钮1","kind":"Button","id":"0x116010001"}]=])
-expect_rejected("id of 33 bits" "0x116010001 has more than 32 bits" "${json}")
-window_with(json [=[{"name":"按钮1","kind":"Button","id":"16010001"}]=])
-expect_rejected("id text without 0x" "units.0.id is not an identifier: 16010001" "${json}")
-window_with(json [=[{"name":"按钮1","kind":"Button","id":-5}]=])
-expect_rejected("negative id" "units.0.id is not an identifier: -5" "${json}")
-window_with(json [=[{"name":"按钮1","kind":"Button"}]=])
-expect_rejected("id missing" "id" "${json}")
-window_with(json [=[{"name":"按钮1","id":"0x16010001"}]=])
-expect_rejected("kind missing" "kind" "${json}")
+expect_unit_rejected("space in a name" "\"按钮 1\" is not a C++ identifier"
+  [=[{"name":"按钮 1","kind":"Button","id":"0x16010001"}]=])
+expect_unit_rejected("name begins with a digit" "\"1按钮\" is not a C++ identifier"
+  [=[{"name":"1按钮","kind":"Button","id":"0x16010001"}]=])
+expect_unit_rejected("sign in a name" "\"按钮-1\" is not a C++ identifier"
+  [=[{"name":"按钮-1","kind":"Button","id":"0x16010001"}]=])
+expect_unit_rejected("empty name" "\"\" is not a C++ identifier"
+  [=[{"name":"","kind":"Button","id":"0x16010001"}]=])
+expect_unit_rejected("name missing" "name"
+  [=[{"kind":"Button","id":"0x16010001"}]=])
+expect_unit_rejected("two units of one name" "two units are named 按钮1"
+  [=[{"name":"按钮1","kind":"Button","id":"0x16010001"},{"name":"按钮1","kind":"Button","id":"0x16010002"}]=])
+expect_unit_rejected("a unit named as the window" "two units are named window"
+  [=[{"name":"window","kind":"Button","id":"0x16010001"}]=])
+expect_unit_rejected("id of 33 bits" "0x116010001 has more than 32 bits"
+  [=[{"name":"按钮1","kind":"Button","id":"0x116010001"}]=])
+expect_unit_rejected("id text without 0x" "units.0.id is not an identifier: 16010001"
+  [=[{"name":"按钮1","kind":"Button","id":"16010001"}]=])
+expect_unit_rejected("negative id" "units.0.id is not an identifier: -5"
+  [=[{"name":"按钮1","kind":"Button","id":-5}]=])
+expect_unit_rejected("id missing" "id"
+  [=[{"name":"按钮1","kind":"Button"}]=])
+expect_unit_rejected("kind missing" "kind"
+  [=[{"name":"按钮1","id":"0x16010001"}]=])
 expect_rejected("windowId missing" "windowId" [=[{"window":{"id":"0x06010008"},"units":[]}]=])
 expect_rejected("window's id not a number" "window.id is not an identifier: 0x06z"
   [=[{"windowId":"0x52010009","window":{"id":"0x06z"},"units":[]}]=])
