@@ -13,9 +13,9 @@ const std::vector<std::optional<Text>> kStyleNames{
     "篆体签", "草书签", "行书签", "艺术签", "英文签", "英文签",
 };
 
-constexpr UnitRef kChineseName = ids::mainUnit(ids::MainChineseName);
-constexpr UnitRef kEnglishName = ids::mainUnit(ids::MainEnglishName);
-constexpr UnitRef kInverted = ids::mainUnit(ids::MainInverted);
+constexpr UnitRef kChineseName = ids::main::编辑框1;
+constexpr UnitRef kEnglishName = ids::main::编辑框2;
+constexpr UnitRef kInverted = ids::main::选择框1;
 
 constexpr int kLastChinesePanel = 4;
 constexpr int kCaptionSize = 9;
@@ -33,9 +33,9 @@ const std::optional<Text> kEmptyText = Text();
 
 void OnMainWindowCreated()
 {
-    for (UnitId id : {ids::MainPanel1, ids::MainPanel2, ids::MainPanel3, ids::MainPanel4, ids::MainPanel5,
-                      ids::MainPanel6})
-        panels.append(ids::mainUnit(id));
+    using namespace ids::main;
+    for (UnitRef panel : { 画板1, 画板2, 画板3, 画板4, 画板5, 画板6 })
+        panels.append(panel);
     fontFaces.replaceByCopy(kFontFaces);
     styleNames.replaceByCopy(kStyleNames);
     RenderSignatures();

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr UnitRef kSaveDialog = ids::mainUnit(ids::MainSaveDialog);
-constexpr UnitRef kCanvas = ids::mainUnit(ids::MainCanvas);
+constexpr UnitRef kSaveDialog = ids::main::通用对话框1;
+constexpr UnitRef kCanvas = ids::main::保存图片;
 constexpr double kColumns = 2.0;
 constexpr double kParityTolerance = 1e-7;
 

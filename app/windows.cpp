@@ -4,9 +4,9 @@
 #include "platform/system.h"
 #include "platform/units.h"
 
-void ShowAboutWindow() { LoadWindow(ids::unit(ids::AboutWindow, ids::AboutWindowUnit), Omitted, true); }
-void ShowFontWindowFromMain() { LoadWindow(ids::unit(ids::FontWindow, ids::FontWindowUnit), Omitted, true); }
-void ShowFontWindowFromAbout() { LoadWindow(ids::unit(ids::FontWindow, ids::FontWindowUnit), Omitted, true); }
+void ShowAboutWindow() { LoadWindow(ids::about::window, Omitted, true); }
+void ShowFontWindowFromMain() { LoadWindow(ids::font::window, Omitted, true); }
+void ShowFontWindowFromAbout() { LoadWindow(ids::font::window, Omitted, true); }
 
 void OpenPrimaryDiskLink() { OpenWebAddress(PrimaryDiskAddress); }
 void OpenBackupDiskLink() { OpenWebAddress(BackupDiskAddress); }

@@ -10,7 +10,7 @@
 
 #include "app/globals.h"
 #include "app/handlers.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/units.h"
 #include "runtime/core/runtime.h"
 #include "runtime/units/draw_panel.h"
@@ -121,7 +121,7 @@ void setLongName()
     std::string longName;
     for (int i = 0; i < 10000; ++i)
         longName += (i % 2) ? "月" : "江";
-    WriteUnitProperty(ids::mainUnit(ids::MainChineseName), 8, longName);
+    WriteUnitProperty(ids::main::编辑框1, 8, longName);
     QString floorName;
     for (int i = 0; i < 10000; ++i)
         floorName += QString::fromUtf8((i % 2) ? "月" : "江");

@@ -6,7 +6,7 @@
 #include "bench_common.h"
 
 #include "app/globals.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/drawing.h"
 #include "platform/runtime.h"
 #include "platform/system.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const Text projectPath = (dir.path() + QStringLiteral("/project.bmp")).toStdString();
     const QString floorPath = dir.path() + QStringLiteral("/floor.bmp");
-    const UnitRef canvas = ids::mainUnit(ids::MainCanvas);
+    const UnitRef canvas = ids::main::保存图片;
 
     std::array<QImage, 6> images;
     for (int i = 0; i < 6; ++i)

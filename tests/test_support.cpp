@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "app/ids.h"
 #include "app/program.h"
+#include "ids.h"
 #include "platform/program.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/startup.h"
@@ -112,9 +112,9 @@ void click(UnitRef ref) { QTest::mouseClick(widgetOf(ref), Qt::LeftButton); }
 QList<QImage> panelSurfaces()
 {
     QList<QImage> images;
-    for (UnitId id : { ids::MainPanel1, ids::MainPanel2, ids::MainPanel3, ids::MainPanel4, ids::MainPanel5,
-             ids::MainPanel6 })
-        images.append(panelOf(ids::mainUnit(id)).surface().copy());
+    using namespace ids::main;
+    for (UnitRef panel : { 画板1, 画板2, 画板3, 画板4, 画板5, 画板6 })
+        images.append(panelOf(panel).surface().copy());
     return images;
 }
 

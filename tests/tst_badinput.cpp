@@ -4,7 +4,7 @@
 #include "test_support.h"
 
 #include "app/handlers.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/units.h"
 #include "runtime/core/runtime.h"
 #include "runtime/system/encoding.h"
@@ -27,11 +27,10 @@ namespace {
 
 using testing::answerDialog;
 
-constexpr UnitRef kChineseName = ids::mainUnit(ids::MainChineseName);
-constexpr UnitRef kEnglishName = ids::mainUnit(ids::MainEnglishName);
+constexpr UnitRef kChineseName = ids::main::编辑框1;
+constexpr UnitRef kEnglishName = ids::main::编辑框2;
 const UnitRef kPanels[]
-    = { ids::mainUnit(ids::MainPanel1), ids::mainUnit(ids::MainPanel2), ids::mainUnit(ids::MainPanel3),
-          ids::mainUnit(ids::MainPanel4), ids::mainUnit(ids::MainPanel5), ids::mainUnit(ids::MainPanel6) };
+    = { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4, ids::main::画板5, ids::main::画板6 };
 // Panels 1 to 4 show the Chinese name, 5 and 6 the English one.
 constexpr int kChinesePanels = 4;
 
@@ -209,7 +208,7 @@ private slots:
 
         // The panels with this box empty: captions, and the other box's name as it stands.
         WriteUnitProperty(box, EditContent, Value());
-        testing::click(ids::mainUnit(ids::MainPreview));
+        testing::click(ids::main::按钮1);
         const QList<QImage> before = testing::panelSurfaces();
 
         enter(box, entry, given);
@@ -218,7 +217,7 @@ private slots:
         QCOMPARE(read.isNone(), kept.isEmpty());
         QCOMPARE(QByteArray::fromStdString(read.text().value_or(Text())), kept.toUtf8());
 
-        testing::click(ids::mainUnit(ids::MainPreview));
+        testing::click(ids::main::按钮1);
         const QList<QImage> after = testing::panelSurfaces();
         const QString substituted = asCodePage936(kept);
         for (int i = 0; i < 6; ++i) {
@@ -287,7 +286,7 @@ private slots:
                 testing::windowOf(ids::AboutWindow)->close();
             });
             timer.start(0);
-            QVERIFY(LoadWindow({ ids::AboutWindow, ids::AboutWindowUnit }, Omitted, true));
+            QVERIFY(LoadWindow(ids::about::window, Omitted, true));
         } else {
             requestClose();
         }

@@ -9,7 +9,7 @@
 #include "test_support.h"
 
 #include "app/handlers.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/drawing.h"
 #include "platform/units.h"
 #include "runtime/core/process.h"
@@ -30,13 +30,12 @@
 
 namespace {
 
-const std::array<UnitRef, 6> kPanels { ids::mainUnit(ids::MainPanel1), ids::mainUnit(ids::MainPanel2),
-    ids::mainUnit(ids::MainPanel3), ids::mainUnit(ids::MainPanel4), ids::mainUnit(ids::MainPanel5),
-    ids::mainUnit(ids::MainPanel6) };
-constexpr UnitRef kChineseName = ids::mainUnit(ids::MainChineseName);
-constexpr UnitRef kEnglishName = ids::mainUnit(ids::MainEnglishName);
-constexpr UnitRef kInverted = ids::mainUnit(ids::MainInverted);
-constexpr UnitRef kCanvas = ids::mainUnit(ids::MainCanvas);
+const std::array<UnitRef, 6> kPanels { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4,
+    ids::main::画板5, ids::main::画板6 };
+constexpr UnitRef kChineseName = ids::main::编辑框1;
+constexpr UnitRef kEnglishName = ids::main::编辑框2;
+constexpr UnitRef kInverted = ids::main::选择框1;
+constexpr UnitRef kCanvas = ids::main::保存图片;
 
 const char* const kReferenceOption = "--draw-at-ratio-one";
 

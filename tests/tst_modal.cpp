@@ -4,7 +4,7 @@
 #include "test_support.h"
 
 #include "app/addresses.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/runtime.h"
 #include "platform/units.h"
 #include "runtime/core/runtime.h"
@@ -45,20 +45,15 @@ QString nameOf(WindowId id)
     return QString::number(id, 16);
 }
 
-UnitRef windowUnit(WindowId id)
-{
-    return UnitRef { id, id == ids::AboutWindow ? ids::AboutWindowUnit : ids::FontWindowUnit };
-}
-
 // The buttons that open a secondary window, with the window each opens.
 struct Opener {
     UnitRef button;
     WindowId opens;
 };
 const Opener kOpeners[] = {
-    { ids::mainUnit(ids::MainAboutButton), ids::AboutWindow },
-    { ids::mainUnit(ids::MainFontButton), ids::FontWindow },
-    { ids::unit(ids::AboutWindow, ids::AboutFontButton), ids::FontWindow },
+    { ids::main::按钮5, ids::AboutWindow },
+    { ids::main::按钮3, ids::FontWindow },
+    { ids::about::按钮3, ids::FontWindow },
 };
 enum OpenerIndex { AboutFromMain, FontFromMain, FontFromAbout };
 
@@ -198,10 +193,10 @@ QPoint centredOnScreen(QSize outer)
     return QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
 }
 
-bool hasFocusIn(WindowId window, UnitId unit)
+bool hasFocusIn(UnitRef unit)
 {
-    QWidget* focus = windowOf(window) ? windowOf(window)->focusWidget() : nullptr;
-    QWidget* widget = testing::widgetOf(UnitRef { window, unit });
+    QWidget* focus = windowOf(unit.window) ? windowOf(unit.window)->focusWidget() : nullptr;
+    QWidget* widget = testing::widgetOf(unit);
     return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
@@ -352,22 +347,23 @@ private slots:
     {
         QTest::addColumn<int>("opener");
         QTest::addColumn<QSize>("outer");
-        QTest::addColumn<UnitId>("firstTabStop");
-        QTest::addColumn<UnitId>("otherTabStop");
-        QTest::newRow("about") << int(AboutFromMain) << QSize(460, 407) << ids::AboutBrowser << ids::AboutFontButton;
-        QTest::newRow("font") << int(FontFromMain) << QSize(407, 274) << ids::FontPrimaryDisk << ids::FontBackupDisk;
+        QTest::addColumn<UnitRef>("firstTabStop");
+        QTest::addColumn<UnitRef>("otherTabStop");
+        QTest::newRow("about") << int(AboutFromMain) << QSize(460, 407) << ids::about::超文本浏览框1
+                               << ids::about::按钮3;
+        QTest::newRow("font") << int(FontFromMain) << QSize(407, 274) << ids::font::按钮1 << ids::font::按钮3;
     }
     void everyOpeningIsBuiltAfresh()
     {
         QFETCH(int, opener);
         QFETCH(QSize, outer);
-        QFETCH(UnitId, firstTabStop);
-        QFETCH(UnitId, otherTabStop);
+        QFETCH(UnitRef, firstTabStop);
+        QFETCH(UnitRef, otherTabStop);
         const Opener o = kOpeners[opener];
         QPointer<rt::FormWindow> first;
         auto checkFresh = [=] {
             QCOMPARE(windowOf(o.opens)->frameGeometry().topLeft(), centredOnScreen(outer));
-            QTRY_VERIFY(hasFocusIn(o.opens, firstTabStop));
+            QTRY_VERIFY(hasFocusIn(firstTabStop));
         };
         Script script;
         script.then(0, [=] { click(o.button); })
@@ -376,7 +372,7 @@ private slots:
                     checkFresh();
                     first = windowOf(o.opens);
                     first->QWidget::move(10, 20);
-                    testing::widgetOf(UnitRef { o.opens, otherTabStop })->setFocus();
+                    testing::widgetOf(otherTabStop)->setFocus();
                     first->close();
                 })
             .then(0, [=] { click(o.button); })
@@ -437,15 +433,15 @@ private slots:
 
     void downloadButtons_data()
     {
-        QTest::addColumn<UnitId>("button");
+        QTest::addColumn<UnitRef>("button");
         QTest::addColumn<QByteArray>("address");
-        QTest::newRow("按钮1, left") << ids::FontPrimaryDisk << QByteArray::fromStdString(PrimaryDiskAddress);
-        QTest::newRow("按钮2, middle") << ids::FontBackupSite << QByteArray::fromStdString(BackupSiteAddress);
-        QTest::newRow("按钮3, right") << ids::FontBackupDisk << QByteArray::fromStdString(BackupDiskAddress);
+        QTest::newRow("按钮1, left") << ids::font::按钮1 << QByteArray::fromStdString(PrimaryDiskAddress);
+        QTest::newRow("按钮2, middle") << ids::font::按钮2 << QByteArray::fromStdString(BackupSiteAddress);
+        QTest::newRow("按钮3, right") << ids::font::按钮3 << QByteArray::fromStdString(BackupDiskAddress);
     }
     void downloadButtons()
     {
-        QFETCH(UnitId, button);
+        QFETCH(UnitRef, button);
         QFETCH(QByteArray, address);
         // A complete web address in printable ASCII, without a query, handed over unchanged.
         const QUrl url(QString::fromLatin1(address), QUrl::StrictMode);
@@ -463,9 +459,8 @@ private slots:
         script.then(0, [] { click(kOpeners[FontFromMain].button); })
             .then(ids::FontWindow,
                 [&] {
-                    const UnitRef ref { ids::FontWindow, button };
-                    click(ref);
-                    click(ref);
+                    click(button);
+                    click(button);
                     QCOMPARE(handed, (QList<QByteArray> { address, address }));
                     QCOMPARE(snapshot(), kStates.at("font from main"));
                     QVERIFY(windowOf(ids::FontWindow)->isVisible());
@@ -480,10 +475,10 @@ private slots:
         QTest::addColumn<UnitRef>("unit");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("bytes");
-        QTest::newRow("about 透明标签2") << ids::unit(ids::AboutWindow, ids::AboutFontHint) << 0 << 50;
-        QTest::newRow("about 透明标签1") << ids::unit(ids::AboutWindow, ids::AboutAppeal) << 0 << 59;
-        QTest::newRow("font 透明标签1") << ids::unit(ids::FontWindow, ids::FontInstructions) << 0 << 111;
-        QTest::newRow("about 标签1, four lines") << ids::unit(ids::AboutWindow, ids::AboutText) << 4 << 144;
+        QTest::newRow("about 透明标签2") << ids::about::透明标签2 << 0 << 50;
+        QTest::newRow("about 透明标签1") << ids::about::透明标签1 << 0 << 59;
+        QTest::newRow("font 透明标签1") << ids::font::透明标签1 << 0 << 111;
+        QTest::newRow("about 标签1, four lines") << ids::about::标签1 << 4 << 144;
     }
     void captionByteCounts()
     {
@@ -506,7 +501,7 @@ private slots:
     {
         QVERIFY(rt::loadWindow(ids::FontWindow, false, false));
         enum { Caption = 8 };
-        const UnitRef unit = ids::unit(ids::FontWindow, ids::FontInstructions);
+        const UnitRef unit = ids::font::透明标签1;
         const QString stored = rt::toQt(ReadUnitProperty(unit, Caption).text().value_or(Text()));
         QVERIFY(stored.contains(QStringLiteral("\r\n\r\n")) && stored.contains(QStringLiteral("\r\n\n")));
         const QStringList lines = rt::normaliseLineBreaks(stored).split(u'\n');
@@ -570,7 +565,7 @@ private slots:
             .then(0, [] {
                 windowOf(ids::MainWindow)->activateWindow();
                 QTRY_COMPARE(QApplication::activeWindow(), windowOf(ids::MainWindow));
-                QTRY_VERIFY(hasFocusIn(ids::MainWindow, ids::MainAboutButton));
+                QTRY_VERIFY(hasFocusIn(ids::main::按钮5));
             });
         QVERIFY(script.run());
     }
@@ -641,7 +636,7 @@ private slots:
         script
             .then(0,
                 [&] {
-                    result = LoadWindow(windowUnit(ids::AboutWindow), Omitted, true);
+                    result = LoadWindow(ids::about::window, Omitted, true);
                     returned = true;
                 })
             .then(ids::AboutWindow, [] { Runtime::instance().postQuitRequest(); })
@@ -691,8 +686,8 @@ private slots:
         // restoring FontWindow's list skips it, and its own loop ends once the inner one has
         // returned. The loads are called directly, so that no unit of AboutWindow is on the stack.
         Script script;
-        script.then(0, [] { LoadWindow(windowUnit(ids::AboutWindow), Omitted, true); })
-            .then(ids::AboutWindow, [] { LoadWindow(windowUnit(ids::FontWindow), Omitted, true); })
+        script.then(0, [] { LoadWindow(ids::about::window, Omitted, true); })
+            .then(ids::AboutWindow, [] { LoadWindow(ids::font::window, Omitted, true); })
             .then(ids::FontWindow,
                 [] {
                     delete windowOf(ids::AboutWindow);

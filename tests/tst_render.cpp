@@ -5,7 +5,7 @@
 
 #include "app/globals.h"
 #include "app/handlers.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/drawing.h"
 #include "platform/units.h"
 
@@ -22,6 +22,7 @@
 #include <cmath>
 #include <optional>
 
+Q_DECLARE_METATYPE(UnitRef)
 Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<Text>)
 
@@ -36,13 +37,12 @@ constexpr int kBarsPoints = 36;
 constexpr int kBarsLine = 25;
 constexpr int kBarOffset = 60;
 
-const std::array<UnitRef, 6> kPanels { ids::mainUnit(ids::MainPanel1), ids::mainUnit(ids::MainPanel2),
-    ids::mainUnit(ids::MainPanel3), ids::mainUnit(ids::MainPanel4), ids::mainUnit(ids::MainPanel5),
-    ids::mainUnit(ids::MainPanel6) };
-constexpr UnitRef kChineseName = ids::mainUnit(ids::MainChineseName);
-constexpr UnitRef kEnglishName = ids::mainUnit(ids::MainEnglishName);
-constexpr UnitRef kInverted = ids::mainUnit(ids::MainInverted);
-constexpr UnitRef kPreview = ids::mainUnit(ids::MainPreview);
+const std::array<UnitRef, 6> kPanels { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4,
+    ids::main::画板5, ids::main::画板6 };
+constexpr UnitRef kChineseName = ids::main::编辑框1;
+constexpr UnitRef kEnglishName = ids::main::编辑框2;
+constexpr UnitRef kInverted = ids::main::选择框1;
+constexpr UnitRef kPreview = ids::main::按钮1;
 
 // Rows above this hold the caption alone: the names are centred well below it.
 constexpr int kCaptionRows = 22;
@@ -274,19 +274,19 @@ private slots:
 
     void emptyNameLeavesTheCaption_data()
     {
-        QTest::addColumn<UnitId>("box");
+        QTest::addColumn<UnitRef>("box");
         QTest::addColumn<int>("firstAffected");
         QTest::addColumn<int>("lastAffected");
-        QTest::newRow("Chinese name empty") << ids::MainChineseName << 1 << 4;
-        QTest::newRow("English name empty") << ids::MainEnglishName << 5 << 6;
+        QTest::newRow("Chinese name empty") << kChineseName << 1 << 4;
+        QTest::newRow("English name empty") << kEnglishName << 5 << 6;
     }
     void emptyNameLeavesTheCaption()
     {
-        QFETCH(UnitId, box);
+        QFETCH(UnitRef, box);
         QFETCH(int, firstAffected);
         QFETCH(int, lastAffected);
         const QList<QImage> before = surfaces();
-        editBox(ids::mainUnit(box)).clear();
+        editBox(box).clear();
         click(kPreview);
         const QList<QImage> after = surfaces();
         for (int i = 1; i <= 6; ++i) {

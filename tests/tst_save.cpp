@@ -4,7 +4,7 @@
 #include "test_support.h"
 
 #include "app/handlers.h"
-#include "app/ids.h"
+#include "ids.h"
 #include "platform/drawing.h"
 #include "platform/system.h"
 #include "platform/units.h"
@@ -84,11 +84,10 @@ using testing::unprivileged;
 using testing::withFileSizeLimit;
 using testing::writeFile;
 
-const UnitRef kDialog = ids::mainUnit(ids::MainSaveDialog);
-const UnitRef kCanvas = ids::mainUnit(ids::MainCanvas);
+const UnitRef kDialog = ids::main::通用对话框1;
+const UnitRef kCanvas = ids::main::保存图片;
 const UnitRef kPanels[]
-    = { ids::mainUnit(ids::MainPanel1), ids::mainUnit(ids::MainPanel2), ids::mainUnit(ids::MainPanel3),
-          ids::mainUnit(ids::MainPanel4), ids::mainUnit(ids::MainPanel5), ids::mainUnit(ids::MainPanel6) };
+    = { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4, ids::main::画板5, ids::main::画板6 };
 constexpr int PanelWidth = 180;
 constexpr int PanelHeight = 100;
 
@@ -350,7 +349,7 @@ private slots:
             paintPattern(kPanels[i], i + 1);
         const QString path = m_dir.filePath(QStringLiteral("layout.bmp"));
         answerDialog(path);
-        qobject_cast<QPushButton*>(testing::widgetOf(ids::mainUnit(ids::MainSave)))->click();
+        qobject_cast<QPushButton*>(testing::widgetOf(ids::main::按钮2))->click();
 
         const QByteArray file = readFile(path);
         QCOMPARE(file.size(), 324054);
@@ -526,11 +525,11 @@ private slots:
         const QString c = m_dir.filePath(QStringLiteral("c.bmp"));
         answerDialog(a);
         SaveSignatureImage();
-        WriteUnitProperty(ids::mainUnit(ids::MainChineseName), EditContent, "张三丰");
+        WriteUnitProperty(ids::main::编辑框1, EditContent, "张三丰");
         answerDialog(b);
         SaveSignatureImage();
         QCOMPARE(readFile(b), readFile(a));
-        qobject_cast<QPushButton*>(testing::widgetOf(ids::mainUnit(ids::MainPreview)))->click();
+        qobject_cast<QPushButton*>(testing::widgetOf(ids::main::按钮1))->click();
         answerDialog(c);
         SaveSignatureImage();
         QCOMPARE(readFile(c).size(), 324054);

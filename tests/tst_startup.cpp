@@ -4,8 +4,8 @@
 
 #include "app/globals.h"
 #include "app/handlers.h"
-#include "app/ids.h"
 #include "app/program.h"
+#include "ids.h"
 #include "platform/program.h"
 #include "platform/runtime.h"
 #include "platform/units.h"
@@ -140,8 +140,8 @@ private slots:
         QVERIFY(main);
         QCOMPARE(main->units.size(), std::size_t(22));
         // Stored order is the reverse of creation order: 按钮5 first, 编辑框1 last.
-        QCOMPARE(main->units.front().id, ids::MainAboutButton);
-        QCOMPARE(main->units.back().id, ids::MainChineseName);
+        QCOMPARE(main->units.front().id, ids::main::按钮5.unit);
+        QCOMPARE(main->units.back().id, ids::main::编辑框1.unit);
     }
 
     void unreadableTemplatesEndTheProgram()
@@ -214,7 +214,7 @@ private slots:
     {
         testing::startProgram();
         QWidget* window = rt::Runtime::instance().findLoaded(ids::MainWindow)->window;
-        auto& box = dynamic_cast<rt::HtmlViewerUnit&>(testing::unitOf(ids::mainUnit(ids::MainBrowser)));
+        auto& box = dynamic_cast<rt::HtmlViewerUnit&>(testing::unitOf(ids::main::超文本浏览框1));
         // Loading has ended: the window is shown with every unit and its panels drawn by event 0,
         // and the browser box has not started its control yet.
         QVERIFY(window->isVisible());
@@ -275,10 +275,9 @@ private slots:
         if (step == FillTables)
             InitGlobals();
         else if (step == ReadChineseName)
-            WriteUnitProperty(
-                ids::mainUnit(ids::MainChineseName), EditContent, QString(200, QChar(0x6C5F)).toStdString());
+            WriteUnitProperty(ids::main::编辑框1, EditContent, QString(200, QChar(0x6C5F)).toStdString());
         else
-            WriteUnitProperty(ids::mainUnit(ids::MainEnglishName), EditContent, Text(3000, 'a'));
+            WriteUnitProperty(ids::main::编辑框2, EditContent, Text(3000, 'a'));
         rt::seams::failAllocationOfAtLeast = std::size_t(failAtLeast);
         try {
             if (step == FillTables)
@@ -386,7 +385,7 @@ private slots:
     {
         testing::startProgram();
         int clicksHandled = 0;
-        rt::Unit& preview = testing::unitOf(ids::mainUnit(ids::MainPreview));
+        rt::Unit& preview = testing::unitOf(ids::main::按钮1);
         // A probe handler stands where the click would go: the window templates bind by name.
         QObject::connect(static_cast<QPushButton*>(preview.widget()), &QPushButton::clicked, [&] {
             if (!rt::Runtime::instance().eventsHeld())
