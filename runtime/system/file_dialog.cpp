@@ -1,12 +1,12 @@
 // The common dialog's file dialogs, built on Qt's own widget file dialog.
 
-#include "platform/system.h"
-#include "runtime/core/runtime.h"
+#include "runtime/system/file_dialog.h"
+
 #include "runtime/seams.h"
 #include "runtime/system/dialog_filter.h"
 #include "runtime/system/encoding.h"
 #include "runtime/system/file_access.h"
-#include "runtime/units/basic_units.h"
+#include "runtime/units/common_dialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -222,27 +222,21 @@ void configure(QFileDialog& dialog, const CommonDlgUnit& unit)
 
 } // namespace
 
-} // namespace rt
-
-bool DialogOpen(UnitRef dialogRef)
+bool openFileDialog(CommonDlgUnit& unit)
 {
-    auto* unit = dynamic_cast<rt::CommonDlgUnit*>(&rt::Runtime::instance().unit(dialogRef));
-    Q_ASSERT_X(unit, "DialogOpen", "the unit is not a common dialog");
-    if (!unit)
-        return false;
-    const int type = unit->setting(rt::Type).toInt();
+    const int type = unit.setting(Type).toInt();
     // The font and help dialog types are not used by any window.
-    if (type != rt::OpenFile && type != rt::SaveAs)
+    if (type != OpenFile && type != SaveAs)
         return false;
 
     // The dialog belongs to the unit's window, which it blocks while it runs; the guard notices
     // a dialog destroyed with its window inside the loop.
-    QPointer<rt::CommonFileDialog> dialog = new rt::CommonFileDialog(
-        unit->widget()->window(), unit->setting(rt::PathMustExist).toBool(), unit->setting(rt::CreatePrompt).toBool());
+    QPointer<CommonFileDialog> dialog = new CommonFileDialog(
+        unit.widget()->window(), unit.setting(PathMustExist).toBool(), unit.setting(CreatePrompt).toBool());
     dialog->setWindowModality(Qt::WindowModal);
-    rt::configure(*dialog, *unit);
+    configure(*dialog, unit);
 
-    const int result = rt::runFileDialog(*dialog);
+    const int result = runFileDialog(*dialog);
     if (!dialog)
         return false;
     const QStringList files = dialog->selectedFiles();
@@ -252,10 +246,12 @@ bool DialogOpen(UnitRef dialogRef)
 
     const QString path = QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath());
     // A longer path does not fit the dialog's buffer: the dialog fails and keeps the old name.
-    if (rt::cp936ByteCount(path) > rt::MaxPathBytes)
+    if (cp936ByteCount(path) > MaxPathBytes)
         return false;
-    unit->write(rt::FileName, rt::fromQt(path));
-    if (!unit->setting(rt::KeepCurrentFolder).toBool())
+    unit.write(FileName, fromQt(path));
+    if (!unit.setting(KeepCurrentFolder).toBool())
         QDir::setCurrent(QFileInfo(path).absolutePath());
     return true;
 }
+
+} // namespace rt

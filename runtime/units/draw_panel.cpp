@@ -1,7 +1,9 @@
 #include "runtime/units/draw_panel.h"
 
+#include "runtime/core/runtime.h"
 #include "runtime/drawing/captions.h"
 #include "runtime/drawing/fonts.h"
+#include "runtime/errors/fatal.h"
 #include "runtime/system/encoding.h"
 
 #include <QGuiApplication>
@@ -73,13 +75,17 @@ template <typename... Kinds> Overloaded(Kinds...) -> Overloaded<Kinds...>;
 
 } // namespace
 
-DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* parent) : QWidget(parent), Unit(t, window)
+DrawPanelUnit& drawPanel(UnitRef ref)
 {
-    hide();
-    setGeometry(t.left, t.top, std::max(0, t.width), std::max(0, t.height));
-    setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::NoFocus);
-    if (t.disabled)
-        setEnabled(false);
+    auto* panel = dynamic_cast<DrawPanelUnit*>(&Runtime::instance().unit(ref));
+    if (!panel)
+        reportMisuse(messages::NotADrawPanel, ref.unit);
+    return *panel;
+}
+
+DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
+    : UnitWidget(t, window, parent, Qt::NoFocus)
+{
     // The widget is repainted from the memory surface, never erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_border = t.setting(Border, 0).toInt();

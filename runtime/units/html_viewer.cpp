@@ -42,12 +42,10 @@ bool HtmlViewerUnit::controlAvailable()
     return false;
 }
 
-HtmlViewerUnit::HtmlViewerUnit(const UnitTemplate& t, WindowId window, QWidget* parent) : QWidget(parent), Unit(t, window)
+// The box takes the focus until its view exists, then hands it to the view and its page.
+HtmlViewerUnit::HtmlViewerUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
+    : UnitWidget(t, window, parent, Qt::ClickFocus)
 {
-    hide();
-    setGeometry(t.left, t.top, std::max(0, t.width), std::max(0, t.height));
-    // The box takes the focus until its view exists, then hands it to the view and its page.
-    setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_zoom = t.setting(TextZoom, 2).toInt();
     m_offline = t.setting(Offline, false).toBool();

@@ -3,6 +3,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/drawing/fonts.h"
 #include "runtime/system/encoding.h"
+#include "runtime/units/button.h"
 #include "runtime/windows/frame_metrics.h"
 #include "runtime/windows/modal.h"
 #include "runtime/windows/taskbar.h"
@@ -32,8 +33,6 @@ enum WindowSetting {
     EnterMovesFocus = 21,
     EscCloses = 22,
 };
-
-enum ButtonSetting { ButtonType = 9 };
 
 } // namespace
 
@@ -243,7 +242,8 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
         }
         // The focused default button is clicked, else the first default button in stored order.
         auto isDefaultButton = [](Unit* u) {
-            return u && u->tmpl().kind == UnitKind::Button && u->read(ButtonType).toInt() == 1;
+            const auto* button = dynamic_cast<const ButtonUnit*>(u);
+            return button && button->isDefaultButton();
         };
         Unit* target = isDefaultButton(unitOfFocus()) ? unitOfFocus() : nullptr;
         for (auto it = m_units.rbegin(); !target && it != m_units.rend(); ++it)
