@@ -68,7 +68,7 @@ QString outOfMemoryText(std::size_t bytes)
 QByteArray windowWith(const QByteArray& units)
 {
     return R"({"windowId":"0x52010009","window":{"id":"0x06010008","left":0,"top":0,"width":100,"height":100,
-               "settings":{"8":"t"},"events":{}},"units":[)" + units + "]}";
+               "settings":{"title":"t"},"events":{}},"units":[)" + units + "]}";
 }
 
 // Counts the paints of a web-browser box and notes whether its control existed at the first.
@@ -110,14 +110,20 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("valid");
         const QByteArray button = R"({"name":"按钮1","kind":"Button","id":"0x16010001","parent":0,"left":1,"top":2,
-                                     "width":3,"height":4,"settings":{"10":"ok"},"events":{"0":"Known"}})";
+                                     "width":3,"height":4,"settings":{"caption":"ok"},"events":{"clicked":"Known"}})";
         QTest::newRow("valid") << windowWith(button) << true;
         QTest::newRow("not JSON") << QByteArray("{\"windowId\":") << false;
         QTest::newRow("unknown kind") << windowWith(QByteArray(button).replace("Button", "Slider")) << false;
-        QTest::newRow("unknown setting") << windowWith(QByteArray(button).replace("\"10\"", "\"99\"")) << false;
+        QTest::newRow("unknown setting") << windowWith(QByteArray(button).replace("\"caption\"", "\"label\"")) << false;
+        // The numbers of the settings and events are the runtime's own: a template names them.
+        QTest::newRow("setting by number") << windowWith(QByteArray(button).replace("\"caption\"", "\"10\"")) << false;
+        QTest::newRow("setting of another kind")
+            << windowWith(QByteArray(button).replace("\"caption\"", "\"checked\"").replace("\"ok\"", "true")) << false;
         QTest::newRow("setting of the wrong type") << windowWith(QByteArray(button).replace("\"ok\"", "5")) << false;
         QTest::newRow("unknown handler") << windowWith(QByteArray(button).replace("Known", "Unknown")) << false;
-        QTest::newRow("unknown event") << windowWith(QByteArray(button).replace("\"0\":\"Known\"", "\"7\":\"Known\"")) << false;
+        QTest::newRow("unknown event") << windowWith(QByteArray(button).replace("\"clicked\"", "\"pressed\"")) << false;
+        QTest::newRow("event by number") << windowWith(QByteArray(button).replace("\"clicked\"", "\"0\"")) << false;
+        QTest::newRow("event of another kind") << windowWith(QByteArray(button).replace("\"clicked\"", "\"created\"")) << false;
         QTest::newRow("unit id of a window") << windowWith(QByteArray(button).replace("0x16010001", "0x06010001")) << false;
         QTest::newRow("parent missing") << windowWith(QByteArray(button).replace("\"parent\":0", "\"parent\":\"0x16019999\"")) << false;
         QTest::newRow("unit without size") << windowWith(QByteArray(button).replace("\"width\":3,", "")) << false;

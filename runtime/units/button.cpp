@@ -5,33 +5,33 @@
 
 namespace rt {
 
-enum ButtonSetting { ButtonType = 9, ButtonCaption = 10, ButtonFont = 13 };
+namespace settings = schema::Button;
 
 ButtonUnit::ButtonUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
     : UnitWidget(t, window, parent, Qt::ClickFocus)
 {
-    m_type = t.setting(ButtonType, 0).toInt();
-    setText(toQt(t.setting(ButtonCaption).text().value_or(Text())));
-    setFont(makeFont(storedOrDefault(t.font(ButtonFont))));
+    m_type = t.setting(settings::type).toInt();
+    setText(toQt(t.setting(settings::caption).text().value_or(Text())));
+    setFont(makeFont(storedOrDefault(t.font(settings::font))));
     setAutoDefault(false);
     // Clicked: by the mouse, by the space key, or by Enter on a default button (the window does that).
-    connect(this, &QPushButton::clicked, this, [this] { raiseEvent(0); });
+    connect(this, &QPushButton::clicked, this, [this] { raiseEvent(schema::Button::clicked); });
 }
 
 Value ButtonUnit::read(int property)
 {
-    if (property == ButtonType)
+    if (property == settings::type.number)
         return m_type;
-    if (property == ButtonCaption)
+    if (property == settings::caption.number)
         return fromQt(text());
     return Unit::read(property);
 }
 
 void ButtonUnit::write(int property, const Value& value)
 {
-    if (property == ButtonType)
+    if (property == settings::type.number)
         m_type = value.toInt();
-    else if (property == ButtonCaption)
+    else if (property == settings::caption.number)
         setText(toQt(value.text().value_or(Text())));
     else
         Unit::write(property, value);

@@ -5,34 +5,34 @@
 
 namespace rt {
 
-enum CheckSetting { CheckCaption = 11, CheckTextColour = 15, CheckBackColour = 16, CheckFont = 17, CheckChecked = 18 };
+namespace settings = schema::CheckBox;
 
 CheckBoxUnit::CheckBoxUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
     : UnitWidget(t, window, parent, Qt::ClickFocus)
 {
-    setText(toQt(t.setting(CheckCaption).text().value_or(Text())));
-    setFont(makeFont(storedOrDefault(t.font(CheckFont))));
-    setChecked(t.setting(CheckChecked, false).toBool());
-    setUnitColours(*this, QPalette::WindowText, t.setting(CheckTextColour, 0u).toColour(), QPalette::Window,
-                   t.setting(CheckBackColour, DefaultColour).toColour());
+    setText(toQt(t.setting(settings::caption).text().value_or(Text())));
+    setFont(makeFont(storedOrDefault(t.font(settings::font))));
+    setChecked(t.setting(settings::checked).toBool());
+    setUnitColours(*this, QPalette::WindowText, t.setting(settings::textColour).toColour(), QPalette::Window,
+                   t.setting(settings::backgroundColour).toColour());
     setAutoFillBackground(true);
-    connect(this, &QCheckBox::clicked, this, [this] { raiseEvent(0); });
+    connect(this, &QCheckBox::clicked, this, [this] { raiseEvent(schema::CheckBox::clicked); });
 }
 
 Value CheckBoxUnit::read(int property)
 {
-    if (property == CheckChecked)
+    if (property == settings::checked.number)
         return isChecked();
-    if (property == CheckCaption)
+    if (property == settings::caption.number)
         return fromQt(text());
     return Unit::read(property);
 }
 
 void CheckBoxUnit::write(int property, const Value& value)
 {
-    if (property == CheckChecked)
+    if (property == settings::checked.number)
         setChecked(value.toBool());
-    else if (property == CheckCaption)
+    else if (property == settings::caption.number)
         setText(toQt(value.text().value_or(Text())));
     else
         Unit::write(property, value);

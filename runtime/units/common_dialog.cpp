@@ -2,7 +2,6 @@
 
 #include "runtime/core/runtime.h"
 #include "runtime/errors/fatal.h"
-#include "runtime/templates/template_reader.h"
 
 namespace rt {
 
@@ -12,16 +11,16 @@ CommonDlgUnit::CommonDlgUnit(const UnitTemplate& t, WindowId window, QWidget* pa
     m_settings = t.settings;
 }
 
-Value CommonDlgUnit::setting(int number) const
+Value CommonDlgUnit::setting(const SettingEntry& entry) const
 {
-    auto it = m_settings.find(number);
-    return it == m_settings.end() ? Value() : it->second;
+    auto it = m_settings.find(entry.number);
+    return it == m_settings.end() ? entry.defaultValue() : it->second;
 }
 
 Value CommonDlgUnit::read(int property)
 {
-    if (kindHasSetting(UnitKind::CommonDlg, property))
-        return setting(property);
+    if (const SettingEntry* entry = findSetting(UnitKind::CommonDlg, property))
+        return setting(*entry);
     return Unit::read(property);
 }
 

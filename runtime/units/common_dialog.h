@@ -1,6 +1,6 @@
 #pragma once
-// The common dialog: a unit that never shows a widget of its own; its settings are read and
-// written by number, and the file dialogs take theirs from it (runtime/system/file_dialog.h).
+// The common dialog: a unit that never shows a widget of its own; it keeps its settings, which are
+// read and written by number, and the file dialogs take theirs from it (runtime/system/file_dialog.h).
 
 #include "runtime/units/unit_widget.h"
 
@@ -15,7 +15,8 @@ public:
     CommonDlgUnit(const UnitTemplate& tmpl, WindowId window, QWidget* parent);
     Value read(int property) override;
     void write(int property, const Value& value) override;
-    Value setting(int number) const;
+    /// The value of a setting as last written, else as the template stores it, else its default.
+    Value setting(const SettingEntry& entry) const;
 
 private:
     std::map<int, Value> m_settings;

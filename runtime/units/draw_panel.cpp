@@ -21,8 +21,18 @@ namespace rt {
 
 namespace {
 
-enum PanelSetting { Border = 8, BackColour = 9, AutoRedraw = 12, DrawingUnit = 13, TextColour = 20, TextBack = 21,
-                    Font = 22 };
+namespace settings = schema::DrawPanel;
+
+// The settings as property numbers, for the switches below.
+enum PanelSetting {
+    Border = settings::border.number,
+    BackColour = settings::backgroundColour.number,
+    AutoRedraw = settings::autoRedraw.number,
+    DrawingUnit = settings::drawingUnit.number,
+    TextColour = settings::textColour.number,
+    TextBack = settings::textBackground.number,
+    Font = settings::font.number,
+};
 
 // a * b / c in 64 bits, rounded to the nearest integer, halves away from zero; a result that
 // does not fit 32 bits gives -1, as the system's MulDiv does.
@@ -88,13 +98,13 @@ DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* pa
 {
     // The widget is repainted from the memory surface, never erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_border = t.setting(Border, 0).toInt();
-    m_back = t.setting(BackColour, DefaultColour).toColour();
-    m_autoRedraw = t.setting(AutoRedraw, true).toBool();
-    m_drawingUnit = t.setting(DrawingUnit, 0).toInt();
-    m_textColour = t.setting(TextColour, 0u).toColour();
-    m_textBack = t.setting(TextBack, DefaultColour).toColour();
-    m_logFont = storedOrDefault(t.font(Font));
+    m_border = t.setting(settings::border).toInt();
+    m_back = t.setting(settings::backgroundColour).toColour();
+    m_autoRedraw = t.setting(settings::autoRedraw).toBool();
+    m_drawingUnit = t.setting(settings::drawingUnit).toInt();
+    m_textColour = t.setting(settings::textColour).toColour();
+    m_textBack = t.setting(settings::textBackground).toColour();
+    m_logFont = storedOrDefault(t.font(settings::font));
     makeSurface(false);
 }
 

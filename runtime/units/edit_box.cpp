@@ -10,22 +10,21 @@
 
 namespace rt {
 
-enum EditSetting { EditText = 8, EditBorder = 9, EditTextColour = 10, EditBackColour = 11, EditFont = 12,
-                   EditMaxLength = 14, EditAlignment = 17 };
+namespace settings = schema::EditBox;
 
 EditBoxUnit::EditBoxUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
     : UnitWidget(t, window, parent, Qt::ClickFocus)
 {
-    setFont(makeFont(storedOrDefault(t.font(EditFont))));
-    setText(toQt(t.setting(EditText).text().value_or(Text())));
-    setFrame(t.setting(EditBorder, 1).toInt() != 0);
+    setFont(makeFont(storedOrDefault(t.font(settings::font))));
+    setText(toQt(t.setting(settings::content).text().value_or(Text())));
+    setFrame(t.setting(settings::border).toInt() != 0);
     // A maximum length of 0 means no limit: whatever the user types is kept, however long.
-    const int maxLength = t.setting(EditMaxLength, 0).toInt();
+    const int maxLength = t.setting(settings::maxLength).toInt();
     setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
-    const int align = t.setting(EditAlignment, 0).toInt();
+    const int align = t.setting(settings::alignment).toInt();
     setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    setUnitColours(*this, QPalette::Text, t.setting(EditTextColour, 0u).toColour(), QPalette::Base,
-                   t.setting(EditBackColour, 0xFFFFFFu).toColour());
+    setUnitColours(*this, QPalette::Text, t.setting(settings::textColour).toColour(), QPalette::Base,
+                   t.setting(settings::backgroundColour).toColour());
     resize(width(), std::max(height(), minimumBoxHeight()));
 }
 
@@ -38,7 +37,7 @@ int EditBoxUnit::minimumBoxHeight() const
 
 Value EditBoxUnit::read(int property)
 {
-    if (property == EditText) {
+    if (property == settings::content.number) {
         // An empty box gives no text at all.
         if (text().isEmpty())
             return Value();
@@ -49,7 +48,7 @@ Value EditBoxUnit::read(int property)
 
 void EditBoxUnit::write(int property, const Value& value)
 {
-    if (property == EditText) {
+    if (property == settings::content.number) {
         setText(toQt(value.text().value_or(Text())));
         return;
     }

@@ -16,7 +16,15 @@ namespace rt {
 
 namespace {
 
-enum ViewerSetting { TextZoom = 8, Offline = 9, Silent = 10, Address = 11 };
+namespace settings = schema::HtmlViewer;
+
+// The settings as property numbers, for the switches below.
+enum ViewerSetting {
+    TextZoom = settings::textZoom.number,
+    Offline = settings::offline.number,
+    Silent = settings::silent.number,
+    Address = settings::address.number,
+};
 
 } // namespace
 
@@ -47,10 +55,10 @@ HtmlViewerUnit::HtmlViewerUnit(const UnitTemplate& t, WindowId window, QWidget* 
     : UnitWidget(t, window, parent, Qt::ClickFocus)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_zoom = t.setting(TextZoom, 2).toInt();
-    m_offline = t.setting(Offline, false).toBool();
-    m_silent = t.setting(Silent, false).toBool();
-    m_address = t.setting(Address).text().value_or(Text());
+    m_zoom = t.setting(settings::textZoom).toInt();
+    m_offline = t.setting(settings::offline).toBool();
+    m_silent = t.setting(settings::silent).toBool();
+    m_address = t.setting(settings::address).text().value_or(Text());
 }
 
 HtmlViewerUnit::~HtmlViewerUnit()

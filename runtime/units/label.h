@@ -20,10 +20,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Numbers {
-        int caption, effect, font, textColour, horizontal, wordWrap, vertical, border, backColour;
+    // The kind's settings that the caption is drawn from; a TransLabel has no border and no
+    // background colour.
+    struct Settings {
+        const SettingEntry &caption, &effect, &font, &textColour, &horizontal, &wordWrap, &vertical;
+        const SettingEntry *border, *backColour;
     };
-    const Numbers& numbers() const;
+    const Settings& settings() const;
+    // The value of a setting as last written, else as the template stores it, else its default.
+    Value setting(const SettingEntry& entry) const;
+    // A setting of the kind kept here, by number: every one but the font, which the widget keeps.
+    bool keeps(int property) const;
     bool transparent() const { return tmpl().kind == UnitKind::TransLabel; }
     std::map<int, Value> m_settings;
 };

@@ -6,29 +6,29 @@
 
 namespace rt {
 
-enum PicSetting { PicBorder = 8, PicBackColour = 9 };
+namespace settings = schema::PicBox;
 
 PicBoxUnit::PicBoxUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
     : UnitWidget(t, window, parent, Qt::NoFocus)
 {
-    m_border = t.setting(PicBorder, 0).toInt();
-    m_back = t.setting(PicBackColour, DefaultColour).toColour();
+    m_border = t.setting(settings::border).toInt();
+    m_back = t.setting(settings::backgroundColour).toColour();
 }
 
 Value PicBoxUnit::read(int property)
 {
-    if (property == PicBorder)
+    if (property == settings::border.number)
         return m_border;
-    if (property == PicBackColour)
+    if (property == settings::backgroundColour.number)
         return m_back;
     return Unit::read(property);
 }
 
 void PicBoxUnit::write(int property, const Value& value)
 {
-    if (property == PicBorder)
+    if (property == settings::border.number)
         m_border = value.toInt();
-    else if (property == PicBackColour)
+    else if (property == settings::backgroundColour.number)
         m_back = value.toColour();
     else
         return Unit::write(property, value);

@@ -44,7 +44,7 @@ public:
 
 protected:
     /// Raises one of the unit's events through the runtime's dispatcher.
-    void raiseEvent(int event);
+    void raiseEvent(const EventEntry& event);
     /// The unit's geometry changed; kinds with a memory surface follow it.
     virtual void resized() {}
 
