@@ -28,6 +28,13 @@ struct LogFont {
     Text face;
 };
 
+/// The value that values hold for a setting, or the setting's default when they hold none.
+inline Value settingIn(const std::map<int, Value>& values, const SettingEntry& entry)
+{
+    auto it = values.find(entry.number);
+    return it == values.end() ? entry.defaultValue() : it->second;
+}
+
 struct UnitTemplate {
     Text name;
     UnitKind kind = UnitKind::PicBox;
@@ -50,11 +57,7 @@ struct UnitTemplate {
     std::map<int, std::string> events;
 
     /// The value that the template stores for a setting of the unit's kind, or the setting's default.
-    Value setting(const SettingEntry& entry) const
-    {
-        auto it = settings.find(entry.number);
-        return it == settings.end() ? entry.defaultValue() : it->second;
-    }
+    Value setting(const SettingEntry& entry) const { return settingIn(settings, entry); }
     /// The font that the template stores for a font setting, or null for the system's default font.
     const LogFont* font(const SettingEntry& entry) const
     {

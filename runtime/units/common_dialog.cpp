@@ -11,11 +11,7 @@ CommonDlgUnit::CommonDlgUnit(const UnitTemplate& t, WindowId window, QWidget* pa
     m_settings = t.settings;
 }
 
-Value CommonDlgUnit::setting(const SettingEntry& entry) const
-{
-    auto it = m_settings.find(entry.number);
-    return it == m_settings.end() ? entry.defaultValue() : it->second;
-}
+Value CommonDlgUnit::setting(const SettingEntry& entry) const { return settingIn(m_settings, entry); }
 
 Value CommonDlgUnit::read(int property)
 {

@@ -23,17 +23,6 @@ namespace {
 
 namespace settings = schema::DrawPanel;
 
-// The settings as property numbers, for the switches below.
-enum PanelSetting {
-    Border = settings::border.number,
-    BackColour = settings::backgroundColour.number,
-    AutoRedraw = settings::autoRedraw.number,
-    DrawingUnit = settings::drawingUnit.number,
-    TextColour = settings::textColour.number,
-    TextBack = settings::textBackground.number,
-    Font = settings::font.number,
-};
-
 // a * b / c in 64 bits, rounded to the nearest integer, halves away from zero; a result that
 // does not fit 32 bits gives -1, as the system's MulDiv does.
 int mulDiv(int a, int b, int c)
@@ -270,19 +259,19 @@ void DrawPanelUnit::paintEvent(QPaintEvent* event)
 Value DrawPanelUnit::read(int property)
 {
     switch (property) {
-    case Border:
+    case settings::border.number:
         return m_border;
-    case BackColour:
+    case settings::backgroundColour.number:
         return m_back;
-    case AutoRedraw:
+    case settings::autoRedraw.number:
         return m_autoRedraw;
-    case DrawingUnit:
+    case settings::drawingUnit.number:
         return m_drawingUnit;
-    case TextColour:
+    case settings::textColour.number:
         return m_textColour;
-    case TextBack:
+    case settings::textBackground.number:
         return m_textBack;
-    case Font:
+    case settings::font.number:
         return fromQt(currentFont().family());
     default:
         return Unit::read(property);
@@ -292,12 +281,12 @@ Value DrawPanelUnit::read(int property)
 void DrawPanelUnit::write(int property, const Value& value)
 {
     switch (property) {
-    case Border:
+    case settings::border.number:
         m_border = value.toInt();
         makeSurface(true);
         update();
         break;
-    case BackColour: {
+    case settings::backgroundColour.number: {
         const Colour colour = value.toColour();
         if (colour == m_back)
             return;
@@ -307,16 +296,16 @@ void DrawPanelUnit::write(int property, const Value& value)
         update();
         break;
     }
-    case AutoRedraw:
+    case settings::autoRedraw.number:
         m_autoRedraw = value.toBool();
         break;
-    case DrawingUnit:
+    case settings::drawingUnit.number:
         m_drawingUnit = value.toInt();
         break;
-    case TextColour:
+    case settings::textColour.number:
         m_textColour = value.toColour();
         break;
-    case TextBack:
+    case settings::textBackground.number:
         m_textBack = value.toColour();
         break;
     default:
@@ -326,7 +315,7 @@ void DrawPanelUnit::write(int property, const Value& value)
 
 void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value& value)
 {
-    if (property != Font) {
+    if (property != settings::font.number) {
         Unit::writeFontMember(property, member, value);
         return;
     }

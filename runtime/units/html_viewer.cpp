@@ -18,14 +18,6 @@ namespace {
 
 namespace settings = schema::HtmlViewer;
 
-// The settings as property numbers, for the switches below.
-enum ViewerSetting {
-    TextZoom = settings::textZoom.number,
-    Offline = settings::offline.number,
-    Silent = settings::silent.number,
-    Address = settings::address.number,
-};
-
 } // namespace
 
 void browserLibraryEnd()
@@ -118,13 +110,13 @@ void HtmlViewerUnit::resizeEvent(QResizeEvent* event)
 Value HtmlViewerUnit::read(int property)
 {
     switch (property) {
-    case TextZoom:
+    case settings::textZoom.number:
         return m_zoom;
-    case Offline:
+    case settings::offline.number:
         return m_offline;
-    case Silent:
+    case settings::silent.number:
         return m_silent;
-    case Address:
+    case settings::address.number:
         return m_address;
     default:
         return Unit::read(property);
@@ -134,17 +126,17 @@ Value HtmlViewerUnit::read(int property)
 void HtmlViewerUnit::write(int property, const Value& value)
 {
     switch (property) {
-    case TextZoom:
+    case settings::textZoom.number:
         m_zoom = value.toInt();
         applyZoom();
         break;
-    case Offline:
+    case settings::offline.number:
         m_offline = value.toBool();
         break;
-    case Silent:
+    case settings::silent.number:
         m_silent = value.toBool();
         break;
-    case Address:
+    case settings::address.number:
         m_address = value.text().value_or(Text());
         applyAddress();
         break;

@@ -19,11 +19,7 @@ const CaptionUnit::Settings& CaptionUnit::settings() const
     return transparent() ? trans : label;
 }
 
-Value CaptionUnit::setting(const SettingEntry& entry) const
-{
-    auto it = m_settings.find(entry.number);
-    return it == m_settings.end() ? entry.defaultValue() : it->second;
-}
+Value CaptionUnit::setting(const SettingEntry& entry) const { return settingIn(m_settings, entry); }
 
 bool CaptionUnit::keeps(int property) const
 {
