@@ -12,12 +12,17 @@
 #include "runtime/core/runtime.h"
 #include "runtime/core/startup.h"
 #include "runtime/seams.h"
+#include "runtime/system/encoding.h"
 #include "runtime/templates/template_reader.h"
 #include "runtime/units/html_viewer.h"
 #include "runtime/windows/form_window.h"
+#include "runtime/windows/modal.h"
 
 #include <QDir>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -148,6 +153,71 @@ private slots:
         // Stored order is the reverse of creation order: 按钮5 first, 编辑框1 last.
         QCOMPARE(main->units.front().id, ids::MainAboutButton);
         QCOMPARE(main->units.back().id, ids::MainChineseName);
+    }
+
+    // A unit whose template stores none of its kind's settings reads each as the schema's default.
+    void unstoredSettingsReadAsTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("window title") << "Window" << "title" << QVariant(QString());
+        QTest::newRow("button type") << "Button" << "type" << QVariant(0);
+        QTest::newRow("check box checked") << "CheckBox" << "checked" << QVariant(false);
+        QTest::newRow("panel border") << "DrawPanel" << "border" << QVariant(0);
+        QTest::newRow("panel background") << "DrawPanel" << "backgroundColour" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("panel auto-redraw") << "DrawPanel" << "autoRedraw" << QVariant(true);
+        QTest::newRow("panel text colour") << "DrawPanel" << "textColour" << QVariant(0);
+        QTest::newRow("panel text background") << "DrawPanel" << "textBackground" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("dialog type") << "CommonDlg" << "dialogType" << QVariant(0);
+        QTest::newRow("dialog file name") << "CommonDlg" << "fileName" << QVariant(QString());
+        QTest::newRow("dialog overwrite prompt") << "CommonDlg" << "overwritePrompt" << QVariant(false);
+        QTest::newRow("picture box background") << "PicBox" << "backgroundColour" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("label caption") << "Label" << "caption" << QVariant(QString());
+        QTest::newRow("label word wrap") << "Label" << "wordWrap" << QVariant(false);
+        QTest::newRow("label vertical alignment") << "Label" << "verticalAlignment" << QVariant(1);
+        QTest::newRow("transparent label word wrap") << "TransLabel" << "wordWrap" << QVariant(true);
+        QTest::newRow("transparent label text colour") << "TransLabel" << "textColour" << QVariant(0);
+    }
+    void unstoredSettingsReadAsTheirDefaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, setting);
+        QFETCH(QVariant, expected);
+        static const QByteArray bare = [] {
+            QJsonArray units;
+            const char* kinds[] = { "Button", "CheckBox", "DrawPanel", "CommonDlg", "PicBox", "Label", "TransLabel" };
+            for (int i = 0; i < 7; ++i)
+                units.append(QJsonObject { { "name", "u" }, { "kind", kinds[i] },
+                    { "id", QStringLiteral("0x1601000%1").arg(i + 1) }, { "parent", 0 }, { "left", 0 }, { "top", 0 },
+                    { "width", 20 }, { "height", 20 } });
+            const QJsonObject window { { "id", "0x06010008" }, { "left", 0 }, { "top", 0 }, { "width", 100 },
+                { "height", 100 } };
+            return QJsonDocument(QJsonObject { { "windowId", "0x52010009" }, { "window", window }, { "units", units } })
+                .toJson();
+        }();
+        static const ProgramDescription program { .name = "bare",
+            .templates = { { "bare", std::string_view(bare.constData(), std::size_t(bare.size())) } },
+            .handlers = {} };
+        rt::setProgram(program);
+        RuntimeStartup();
+        QVERIFY(rt::loadWindow(0x52010009, false, false));
+        const rt::WindowTemplate* t = rt::Runtime::instance().findTemplate(0x52010009);
+        const rt::UnitTemplate* unit = &t->window;
+        for (const auto& u : t->units)
+            if (rt::kindSchema(u.kind).name == kind)
+                unit = &u;
+        QCOMPARE(QString::fromUtf8(rt::kindSchema(unit->kind).name), kind);
+        const rt::SettingEntry* entry = rt::findSetting(unit->kind, setting.toStdString());
+        QVERIFY(entry);
+        const Value read = ReadUnitProperty({ t->id, unit->id }, entry->number);
+        QVERIFY(!read.isNone());
+        if (expected.typeId() == QMetaType::QString)
+            QCOMPARE(read.text(), std::optional<Text>(rt::fromQt(expected.toString())));
+        else if (expected.typeId() == QMetaType::Bool)
+            QCOMPARE(read.toBool(), expected.toBool());
+        else
+            QCOMPARE(read.toInt64(), expected.toLongLong());
     }
 
     void unreadableTemplatesEndTheProgram()
