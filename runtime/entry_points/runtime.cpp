@@ -7,12 +7,27 @@
 #include "runtime/core/startup.h"
 #include "runtime/errors/fatal.h"
 
-void RuntimeStartup() { rt::startRuntime(); }
+void RuntimeStartup()
+{
+    rt::startRuntime();
+}
 
-void AddExitRoutine(void (*routine)()) { rt::Runtime::instance().addExitRoutine(routine); }
+void AddExitRoutine(void (*routine)())
+{
+    rt::Runtime::instance().addExitRoutine(routine);
+}
 
-void LoadStartWindow(WindowId window) { rt::loadStartWindow(window); }
+void LoadStartWindow(WindowId window)
+{
+    rt::loadStartWindow(window);
+}
 
-void RunMessageLoop() { rt::runMessageLoop(); }
+void RunMessageLoop()
+{
+    rt::runMessageLoop();
+}
 
-void ReportRuntimeError(int code) { rt::reportFatal(code, rt::messageForCode(code)); }
+void ReportRuntimeError(int code)
+{
+    rt::reportFatal(code, rt::messageForCode(code));
+}

@@ -16,7 +16,10 @@
 
 #include <cmath>
 
-bool DialogOpen(UnitRef dialog) { return rt::openFileDialog(rt::commonDialog(dialog)); }
+bool DialogOpen(UnitRef dialog)
+{
+    return rt::openFileDialog(rt::commonDialog(dialog));
+}
 
 bool WriteToFile(const Text& path, std::initializer_list<ByteView> contents)
 {

@@ -7,7 +7,10 @@
 #include "runtime/units/unit.h"
 #include "runtime/windows/modal.h"
 
-Value ReadUnitProperty(UnitRef unit, int property) { return rt::Runtime::instance().unit(unit).read(property); }
+Value ReadUnitProperty(UnitRef unit, int property)
+{
+    return rt::Runtime::instance().unit(unit).read(property);
+}
 
 void WriteUnitProperty(UnitRef unit, int property, const Value& value)
 {

@@ -22,7 +22,10 @@ Value SettingEntry::defaultValue() const
     return Value();
 }
 
-const KindSchema& kindSchema(UnitKind kind) { return schema::kinds[std::size_t(kind)]; }
+const KindSchema& kindSchema(UnitKind kind)
+{
+    return schema::kinds[std::size_t(kind)];
+}
 
 std::optional<UnitKind> kindNamed(std::string_view name)
 {
@@ -34,8 +37,7 @@ std::optional<UnitKind> kindNamed(std::string_view name)
 
 namespace {
 
-template <typename Entry, typename Key>
-const Entry* findEntry(std::span<const Entry> entries, const Key& key)
+template <typename Entry, typename Key> const Entry* findEntry(std::span<const Entry> entries, const Key& key)
 {
     for (const Entry& entry : entries) {
         if constexpr (std::is_same_v<Key, int>) {
@@ -50,12 +52,21 @@ const Entry* findEntry(std::span<const Entry> entries, const Key& key)
 
 } // namespace
 
-const SettingEntry* findSetting(UnitKind kind, int number) { return findEntry(kindSchema(kind).settings, number); }
+const SettingEntry* findSetting(UnitKind kind, int number)
+{
+    return findEntry(kindSchema(kind).settings, number);
+}
 const SettingEntry* findSetting(UnitKind kind, std::string_view name)
 {
     return findEntry(kindSchema(kind).settings, name);
 }
-const EventEntry* findEvent(UnitKind kind, int number) { return findEntry(kindSchema(kind).events, number); }
-const EventEntry* findEvent(UnitKind kind, std::string_view name) { return findEntry(kindSchema(kind).events, name); }
+const EventEntry* findEvent(UnitKind kind, int number)
+{
+    return findEntry(kindSchema(kind).events, number);
+}
+const EventEntry* findEvent(UnitKind kind, std::string_view name)
+{
+    return findEntry(kindSchema(kind).events, name);
+}
 
 } // namespace rt

@@ -59,7 +59,13 @@ const SettingEntry* findSetting(UnitKind kind, std::string_view name);
 const EventEntry* findEvent(UnitKind kind, int number);
 const EventEntry* findEvent(UnitKind kind, std::string_view name);
 
-inline bool kindHasSetting(UnitKind kind, int number) { return findSetting(kind, number) != nullptr; }
-inline bool kindHasEvent(UnitKind kind, int number) { return findEvent(kind, number) != nullptr; }
+inline bool kindHasSetting(UnitKind kind, int number)
+{
+    return findSetting(kind, number) != nullptr;
+}
+inline bool kindHasEvent(UnitKind kind, int number)
+{
+    return findEvent(kind, number) != nullptr;
+}
 
 } // namespace rt

@@ -14,7 +14,7 @@ CheckBoxUnit::CheckBoxUnit(const UnitTemplate& t, WindowId window, QWidget* pare
     setFont(makeFont(storedOrDefault(t.font(settings::font))));
     setChecked(t.setting(settings::checked).toBool());
     setUnitColours(*this, QPalette::WindowText, t.setting(settings::textColour).toColour(), QPalette::Window,
-                   t.setting(settings::backgroundColour).toColour());
+        t.setting(settings::backgroundColour).toColour());
     setAutoFillBackground(true);
     connect(this, &QCheckBox::clicked, this, [this] { raiseEvent(schema::CheckBox::clicked); });
 }

@@ -11,7 +11,10 @@ CommonDlgUnit::CommonDlgUnit(const UnitTemplate& t, WindowId window, QWidget* pa
     m_settings = t.settings;
 }
 
-Value CommonDlgUnit::setting(const SettingEntry& entry) const { return settingIn(m_settings, entry); }
+Value CommonDlgUnit::setting(const SettingEntry& entry) const
+{
+    return settingIn(m_settings, entry);
+}
 
 Value CommonDlgUnit::read(int property)
 {

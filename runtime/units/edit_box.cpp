@@ -24,7 +24,7 @@ EditBoxUnit::EditBoxUnit(const UnitTemplate& t, WindowId window, QWidget* parent
     const int align = t.setting(settings::alignment).toInt();
     setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     setUnitColours(*this, QPalette::Text, t.setting(settings::textColour).toColour(), QPalette::Base,
-                   t.setting(settings::backgroundColour).toColour());
+        t.setting(settings::backgroundColour).toColour());
     resize(width(), std::max(height(), minimumBoxHeight()));
 }
 

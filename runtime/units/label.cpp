@@ -19,7 +19,10 @@ const CaptionUnit::Settings& CaptionUnit::settings() const
     return transparent() ? trans : label;
 }
 
-Value CaptionUnit::setting(const SettingEntry& entry) const { return settingIn(m_settings, entry); }
+Value CaptionUnit::setting(const SettingEntry& entry) const
+{
+    return settingIn(m_settings, entry);
+}
 
 bool CaptionUnit::keeps(int property) const
 {

@@ -13,8 +13,7 @@ namespace rt {
 /// A unit whose widget is a QtWidget of its own. Creation leaves every unit hidden, at its place,
 /// disabled when its template says so, and in the Tab sequence when it is a tab stop; the loader
 /// shows the visible ones. untabbed is the focus policy of a unit that is no tab stop.
-template <typename QtWidget>
-class UnitWidget : public QtWidget, public Unit {
+template <typename QtWidget> class UnitWidget : public QtWidget, public Unit {
 public:
     UnitWidget(const UnitTemplate& tmpl, WindowId window, QWidget* parent, Qt::FocusPolicy untabbed)
         : QtWidget(parent)
@@ -31,8 +30,8 @@ public:
 };
 
 /// Gives a unit's widget the text and background colours of its settings.
-inline void setUnitColours(QWidget& w, QPalette::ColorRole textRole, Colour text, QPalette::ColorRole backRole,
-                           Colour back)
+inline void setUnitColours(
+    QWidget& w, QPalette::ColorRole textRole, Colour text, QPalette::ColorRole backRole, Colour back)
 {
     QPalette pal = w.palette();
     pal.setColor(textRole, toQColor(text, Qt::black));
