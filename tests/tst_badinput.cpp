@@ -1,10 +1,14 @@
 // What the program is given cannot crash it or lose what the user typed: odd names in the two edit
-// boxes, and a close request for a window that is disabled. Awkward save paths are tst_save's.
+// boxes, and a close request for a window that is disabled. A call of the runtime that names the
+// wrong unit, property or event ends the program through the fatal report. Awkward save paths are
+// tst_save's.
 
 #include "test_support.h"
 
 #include "app/handlers.h"
 #include "ids.h"
+#include "platform/drawing.h"
+#include "platform/system.h"
 #include "platform/units.h"
 #include "runtime/core/runtime.h"
 #include "runtime/system/encoding.h"
@@ -22,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <functional>
 
 namespace {
 
@@ -107,8 +113,12 @@ QString asCodePage936(const QString& text)
 
 } // namespace
 
+// A call that misuses the runtime.
+using Misuse = std::function<void()>;
+
 Q_DECLARE_METATYPE(UnitRef)
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Misuse)
 
 class tst_BadInput : public testing::ProgramTest {
     Q_OBJECT
@@ -298,6 +308,60 @@ private slots:
             requestClose();
             QVERIFY(!mainLoaded);
         }
+    }
+
+    // Misuse of the runtime's calls -------------------------------------------------------------
+
+    void misuseEndsThroughTheFatalReport_data()
+    {
+        QTest::addColumn<Misuse>("call");
+        QTest::addColumn<QString>("message");
+        const UnitRef preview = ids::main::按钮1;
+        const UnitRef inverted = ids::main::选择框1;
+        const UnitRef dialog = ids::main::通用对话框1;
+        QTest::newRow("panel call on an edit box")
+            << Misuse([] { PanelClear(kChineseName); }) << QStringLiteral("单元 0x16010002 不是画板");
+        QTest::newRow("text measured on a check box")
+            << Misuse([=] { PanelTextWidth(inverted, Text("江月")); }) << QStringLiteral("单元 0x16010013 不是画板");
+        QTest::newRow("panel copied onto a button")
+            << Misuse([=] { PanelCopy(kPanels[0], 0, 0, 10, 10, preview); }) << QStringLiteral("单元 0x16010008 不是画板");
+        QTest::newRow("picture of a common dialog")
+            << Misuse([=] { PanelGetPicture(dialog); }) << QStringLiteral("单元 0x16010033 不是画板");
+        QTest::newRow("dialog opened on a panel")
+            << Misuse([] { DialogOpen(kPanels[0]); }) << QStringLiteral("单元 0x16010003 不是通用对话框");
+        QTest::newRow("property unknown to a check box read")
+            << Misuse([=] { ReadUnitProperty(inverted, 99); }) << QStringLiteral("单元 0x16010013 不能读取属性 99");
+        QTest::newRow("property unknown to a button written")
+            << Misuse([=] { WriteUnitProperty(preview, 8, Value(1)); }) << QStringLiteral("单元 0x16010008 不能写入属性 8");
+        QTest::newRow("a panel's font written whole")
+            << Misuse([] { WriteUnitProperty(kPanels[0], PanelFont, Value("宋体")); })
+            << QStringLiteral("单元 0x16010003 不能写入属性 22");
+        QTest::newRow("font member of an edit box")
+            << Misuse([] { WriteUnitProperty(kChineseName, 12, FontBold, true); })
+            << QStringLiteral("单元 0x16010002 的属性 12 不是字体属性");
+        QTest::newRow("font member of a panel's background colour")
+            << Misuse([] { WriteUnitProperty(kPanels[0], PanelBackColour, FontBold, true); })
+            << QStringLiteral("单元 0x16010003 的属性 9 不是字体属性");
+        QTest::newRow("event unknown to a button's kind")
+            << Misuse([=] { rt::Runtime::instance().raiseEvent(preview.window, preview.unit, 1); })
+            << QStringLiteral("单元 0x16010008 没有事件 1");
+        QTest::newRow("event of a unit that the template does not hold")
+            << Misuse([] { rt::Runtime::instance().raiseEvent(ids::MainWindow, 0x16019999, 0); })
+            << QStringLiteral("窗口模板中没有单元 0x16019999");
+    }
+    void misuseEndsThroughTheFatalReport()
+    {
+        QFETCH(Misuse, call);
+        QFETCH(QString, message);
+        try {
+            call();
+            QFAIL("the misuse went on");
+        } catch (const testing::FatalExit& exit) {
+            QCOMPARE(exit.code, -1);
+            QCOMPARE(exit.text, QStringLiteral("运行时出错!\r\n\r\n错误信息：") + message + QStringLiteral("\r\n"));
+        }
+        // The report held every event back for good: a handler bound to a click runs no more.
+        QVERIFY(rt::Runtime::instance().eventsHeld());
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/drawing.h"
 #include "platform/units.h"
 #include "runtime/core/process.h"
+#include "runtime/templates/unit_schema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -335,7 +336,7 @@ private slots:
                 PanelWriteAt(ref, textLeft, 90, { "江月 Lumen" });
         } else if (change == QStringLiteral("border")) {
             // A sunken edge, two pixels wide.
-            WriteUnitProperty(ref, 8, 1);
+            WriteUnitProperty(ref, rt::schema::DrawPanel::border.number, 1);
         } else {
             PanelClear(ref, 20, 10, 100, 30);
         }

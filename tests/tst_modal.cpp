@@ -11,6 +11,7 @@
 #include "runtime/drawing/captions.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
+#include "runtime/templates/unit_schema.h"
 #include "runtime/windows/form_window.h"
 #include "runtime/windows/modal.h"
 
@@ -31,6 +32,13 @@ namespace {
 using rt::Runtime;
 using testing::click;
 using testing::windowOf;
+
+// The property number of a caption unit's caption, which Label and TransLabel number alike.
+int captionOf(UnitRef unit)
+{
+    const rt::SettingEntry* caption = rt::findSetting(testing::unitOf(unit).tmpl().kind, "caption");
+    return caption ? caption->number : -1;
+}
 
 QString nameOf(WindowId id)
 {
@@ -486,7 +494,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(int, bytes);
         QVERIFY(rt::loadWindow(unit.window, false, false));
-        enum { Caption = 8 };
+        const int Caption = captionOf(unit);
         QString caption = rt::toQt(ReadUnitProperty(unit, Caption).text().value_or(Text()));
         if (lines > 0) {
             // The lines as stored, each with the break that follows it.
@@ -500,8 +508,8 @@ private slots:
     void paragraphBreaksShowAsOneEmptyLine()
     {
         QVERIFY(rt::loadWindow(ids::FontWindow, false, false));
-        enum { Caption = 8 };
         const UnitRef unit = ids::font::透明标签1;
+        const int Caption = captionOf(unit);
         const QString stored = rt::toQt(ReadUnitProperty(unit, Caption).text().value_or(Text()));
         QVERIFY(stored.contains(QStringLiteral("\r\n\r\n")) && stored.contains(QStringLiteral("\r\n\n")));
         const QStringList lines = rt::normaliseLineBreaks(stored).split(u'\n');

@@ -11,6 +11,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
+#include "runtime/templates/unit_schema.h"
 #include "runtime/windows/form_window.h"
 
 #include <QAbstractButton>
@@ -203,6 +204,8 @@ DialogSeen inspectDialog()
 }
 
 using Settings = std::map<int, QVariant>;
+// The common dialog's settings by name, for the settings that the program does not use itself.
+namespace dlg = rt::schema::CommonDlg;
 
 // What is at the path that WriteToFile is given.
 enum class Target {
@@ -1284,10 +1287,10 @@ private slots:
         QTest::newRow("the window's Save As")
             << Settings {} << int(QFileDialog::AcceptSave) << int(QFileDialog::AnyFile) << true;
         QTest::newRow("no overwrite prompt")
-            << Settings { { 17, false } } << int(QFileDialog::AcceptSave) << int(QFileDialog::AnyFile) << false;
+            << Settings { { dlg::overwritePrompt.number, false } } << int(QFileDialog::AcceptSave) << int(QFileDialog::AnyFile) << false;
         QTest::newRow("Open, file must exist")
             << Settings { { DialogType, 0 } } << int(QFileDialog::AcceptOpen) << int(QFileDialog::ExistingFile) << true;
-        QTest::newRow("Open, any file") << Settings { { DialogType, 0 }, { 16, false } } << int(QFileDialog::AcceptOpen)
+        QTest::newRow("Open, any file") << Settings { { DialogType, 0 }, { dlg::fileMustExist.number, false } } << int(QFileDialog::AcceptOpen)
                                         << int(QFileDialog::AnyFile) << true;
     }
     void dialogSettings()
@@ -1433,13 +1436,13 @@ private slots:
         const int yes = QMessageBox::Yes, no = QMessageBox::No;
         QTest::newRow("missing folder refused") << Settings {} << "missing/a.bmp" << yes << 1 << false;
         QTest::newRow("missing folder without path must exist")
-            << Settings { { 18, false } } << "missing/a.bmp" << yes << 0 << true;
+            << Settings { { dlg::pathMustExist.number, false } } << "missing/a.bmp" << yes << 0 << true;
         QTest::newRow("new file although file must exist") << Settings {} << "new.bmp" << yes << 0 << true;
-        QTest::newRow("create prompt, yes") << Settings { { 15, true } } << "new.bmp" << yes << 1 << true;
-        QTest::newRow("create prompt, no") << Settings { { 15, true } } << "new.bmp" << no << 1 << false;
+        QTest::newRow("create prompt, yes") << Settings { { dlg::createPrompt.number, true } } << "new.bmp" << yes << 1 << true;
+        QTest::newRow("create prompt, no") << Settings { { dlg::createPrompt.number, true } } << "new.bmp" << no << 1 << false;
         QTest::newRow("overwrite, yes") << Settings {} << "existing.bmp" << yes << 1 << true;
         QTest::newRow("overwrite, no") << Settings {} << "existing.bmp" << no << 1 << false;
-        QTest::newRow("overwrite prompt off") << Settings { { 17, false } } << "existing.bmp" << no << 0 << true;
+        QTest::newRow("overwrite prompt off") << Settings { { dlg::overwritePrompt.number, false } } << "existing.bmp" << no << 0 << true;
     }
     void confirmationChecks()
     {
@@ -1469,7 +1472,7 @@ private slots:
         QFETCH(bool, keep);
         const QString before = QDir::currentPath();
         QVERIFY(before != m_dir.path());
-        applySettings({ { 19, keep } });
+        applySettings({ { dlg::keepCurrentFolder.number, keep } });
         answerDialog(m_dir.filePath(QStringLiteral("a.bmp")));
         QVERIFY(DialogOpen(kDialog));
         QCOMPARE(QDir::currentPath(), keep ? before : m_dir.path());

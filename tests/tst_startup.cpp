@@ -12,12 +12,17 @@
 #include "runtime/core/runtime.h"
 #include "runtime/core/startup.h"
 #include "runtime/seams.h"
+#include "runtime/system/encoding.h"
 #include "runtime/templates/template_reader.h"
 #include "runtime/units/html_viewer.h"
 #include "runtime/windows/form_window.h"
+#include "runtime/windows/modal.h"
 
 #include <QDir>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -68,7 +73,7 @@ QString outOfMemoryText(std::size_t bytes)
 QByteArray windowWith(const QByteArray& units)
 {
     return R"({"windowId":"0x52010009","window":{"id":"0x06010008","left":0,"top":0,"width":100,"height":100,
-               "settings":{"8":"t"},"events":{}},"units":[)" + units + "]}";
+               "settings":{"title":"t"},"events":{}},"units":[)" + units + "]}";
 }
 
 // Counts the paints of a web-browser box and notes whether its control existed at the first.
@@ -110,14 +115,20 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("valid");
         const QByteArray button = R"({"name":"按钮1","kind":"Button","id":"0x16010001","parent":0,"left":1,"top":2,
-                                     "width":3,"height":4,"settings":{"10":"ok"},"events":{"0":"Known"}})";
+                                     "width":3,"height":4,"settings":{"caption":"ok"},"events":{"clicked":"Known"}})";
         QTest::newRow("valid") << windowWith(button) << true;
         QTest::newRow("not JSON") << QByteArray("{\"windowId\":") << false;
         QTest::newRow("unknown kind") << windowWith(QByteArray(button).replace("Button", "Slider")) << false;
-        QTest::newRow("unknown setting") << windowWith(QByteArray(button).replace("\"10\"", "\"99\"")) << false;
+        QTest::newRow("unknown setting") << windowWith(QByteArray(button).replace("\"caption\"", "\"label\"")) << false;
+        // The numbers of the settings and events are the runtime's own: a template names them.
+        QTest::newRow("setting by number") << windowWith(QByteArray(button).replace("\"caption\"", "\"10\"")) << false;
+        QTest::newRow("setting of another kind")
+            << windowWith(QByteArray(button).replace("\"caption\"", "\"checked\"").replace("\"ok\"", "true")) << false;
         QTest::newRow("setting of the wrong type") << windowWith(QByteArray(button).replace("\"ok\"", "5")) << false;
         QTest::newRow("unknown handler") << windowWith(QByteArray(button).replace("Known", "Unknown")) << false;
-        QTest::newRow("unknown event") << windowWith(QByteArray(button).replace("\"0\":\"Known\"", "\"7\":\"Known\"")) << false;
+        QTest::newRow("unknown event") << windowWith(QByteArray(button).replace("\"clicked\"", "\"pressed\"")) << false;
+        QTest::newRow("event by number") << windowWith(QByteArray(button).replace("\"clicked\"", "\"0\"")) << false;
+        QTest::newRow("event of another kind") << windowWith(QByteArray(button).replace("\"clicked\"", "\"created\"")) << false;
         QTest::newRow("unit id of a window") << windowWith(QByteArray(button).replace("0x16010001", "0x06010001")) << false;
         QTest::newRow("parent missing") << windowWith(QByteArray(button).replace("\"parent\":0", "\"parent\":\"0x16019999\"")) << false;
         QTest::newRow("unit without size") << windowWith(QByteArray(button).replace("\"width\":3,", "")) << false;
@@ -142,6 +153,71 @@ private slots:
         // Stored order is the reverse of creation order: 按钮5 first, 编辑框1 last.
         QCOMPARE(main->units.front().id, ids::main::按钮5.unit);
         QCOMPARE(main->units.back().id, ids::main::编辑框1.unit);
+    }
+
+    // A unit whose template stores none of its kind's settings reads each as the schema's default.
+    void unstoredSettingsReadAsTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("window title") << "Window" << "title" << QVariant(QString());
+        QTest::newRow("button type") << "Button" << "type" << QVariant(0);
+        QTest::newRow("check box checked") << "CheckBox" << "checked" << QVariant(false);
+        QTest::newRow("panel border") << "DrawPanel" << "border" << QVariant(0);
+        QTest::newRow("panel background") << "DrawPanel" << "backgroundColour" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("panel auto-redraw") << "DrawPanel" << "autoRedraw" << QVariant(true);
+        QTest::newRow("panel text colour") << "DrawPanel" << "textColour" << QVariant(0);
+        QTest::newRow("panel text background") << "DrawPanel" << "textBackground" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("dialog type") << "CommonDlg" << "dialogType" << QVariant(0);
+        QTest::newRow("dialog file name") << "CommonDlg" << "fileName" << QVariant(QString());
+        QTest::newRow("dialog overwrite prompt") << "CommonDlg" << "overwritePrompt" << QVariant(false);
+        QTest::newRow("picture box background") << "PicBox" << "backgroundColour" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("label caption") << "Label" << "caption" << QVariant(QString());
+        QTest::newRow("label word wrap") << "Label" << "wordWrap" << QVariant(false);
+        QTest::newRow("label vertical alignment") << "Label" << "verticalAlignment" << QVariant(1);
+        QTest::newRow("transparent label word wrap") << "TransLabel" << "wordWrap" << QVariant(true);
+        QTest::newRow("transparent label text colour") << "TransLabel" << "textColour" << QVariant(0);
+    }
+    void unstoredSettingsReadAsTheirDefaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, setting);
+        QFETCH(QVariant, expected);
+        static const QByteArray bare = [] {
+            QJsonArray units;
+            const char* kinds[] = { "Button", "CheckBox", "DrawPanel", "CommonDlg", "PicBox", "Label", "TransLabel" };
+            for (int i = 0; i < 7; ++i)
+                units.append(QJsonObject { { "name", "u" }, { "kind", kinds[i] },
+                    { "id", QStringLiteral("0x1601000%1").arg(i + 1) }, { "parent", 0 }, { "left", 0 }, { "top", 0 },
+                    { "width", 20 }, { "height", 20 } });
+            const QJsonObject window { { "id", "0x06010008" }, { "left", 0 }, { "top", 0 }, { "width", 100 },
+                { "height", 100 } };
+            return QJsonDocument(QJsonObject { { "windowId", "0x52010009" }, { "window", window }, { "units", units } })
+                .toJson();
+        }();
+        static const ProgramDescription program { .name = "bare",
+            .templates = { { "bare", std::string_view(bare.constData(), std::size_t(bare.size())) } },
+            .handlers = {} };
+        rt::setProgram(program);
+        RuntimeStartup();
+        QVERIFY(rt::loadWindow(0x52010009, false, false));
+        const rt::WindowTemplate* t = rt::Runtime::instance().findTemplate(0x52010009);
+        const rt::UnitTemplate* unit = &t->window;
+        for (const auto& u : t->units)
+            if (rt::kindSchema(u.kind).name == kind)
+                unit = &u;
+        QCOMPARE(QString::fromUtf8(rt::kindSchema(unit->kind).name), kind);
+        const rt::SettingEntry* entry = rt::findSetting(unit->kind, setting.toStdString());
+        QVERIFY(entry);
+        const Value read = ReadUnitProperty({ t->id, unit->id }, entry->number);
+        QVERIFY(!read.isNone());
+        if (expected.typeId() == QMetaType::QString)
+            QCOMPARE(read.text(), std::optional<Text>(rt::fromQt(expected.toString())));
+        else if (expected.typeId() == QMetaType::Bool)
+            QCOMPARE(read.toBool(), expected.toBool());
+        else
+            QCOMPARE(read.toInt64(), expected.toLongLong());
     }
 
     void unreadableTemplatesEndTheProgram()

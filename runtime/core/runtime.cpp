@@ -2,6 +2,7 @@
 
 #include "runtime/errors/fatal.h"
 #include "runtime/templates/template_reader.h"
+#include "runtime/templates/unit_schema.h"
 #include "runtime/units/unit.h"
 #include "runtime/windows/form_window.h"
 
@@ -75,12 +76,14 @@ void Runtime::raiseEvent(WindowId window, UnitId unitId, int event)
 {
     if (eventsHeld())
         return;
+    // Only units made from the templates raise events, and only the events of their kinds: any
+    // other is a fault of the runtime itself, not an event that nothing is bound to.
     const WindowTemplate* t = findTemplate(window);
-    if (!t)
-        return;
-    const UnitTemplate* u = t->findUnit(unitId);
+    const UnitTemplate* u = t ? t->findUnit(unitId) : nullptr;
     if (!u)
-        return;
+        reportMisuse(messages::UnitNotInTemplate, unitId);
+    if (!kindHasEvent(u->kind, event))
+        reportMisuse(messages::UnknownEvent, unitId, event);
     auto binding = u->events.find(event);
     if (binding == u->events.end())
         return;

@@ -106,6 +106,14 @@ inline constexpr const char* StartWindowFailed = "载入启动窗口失败";
 inline constexpr const char* TemplatesUnreadable = "载入窗口模板数据段出错!";
 inline constexpr const char* RemainderByZero = "不能求余数于零";
 inline constexpr const char* UnitNotLoaded = "所引用的窗口单元不存在";
+/// Misuse of the runtime's calls: %1 is the unit's identifier, %2 a property or event number.
+inline constexpr const char* NotADrawPanel = "单元 %1 不是画板";
+inline constexpr const char* NotACommonDialog = "单元 %1 不是通用对话框";
+inline constexpr const char* PropertyNotReadable = "单元 %1 不能读取属性 %2";
+inline constexpr const char* PropertyNotWritable = "单元 %1 不能写入属性 %2";
+inline constexpr const char* NoFontProperty = "单元 %1 的属性 %2 不是字体属性";
+inline constexpr const char* UnitNotInTemplate = "窗口模板中没有单元 %1";
+inline constexpr const char* UnknownEvent = "单元 %1 没有事件 %2";
 /// %1 is the number of bytes asked for.
 inline constexpr const char* OutOfMemory = "分配 %1 字节内存失败!";
 } // namespace messages

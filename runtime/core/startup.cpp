@@ -1,7 +1,6 @@
 #include "runtime/core/startup.h"
 
 #include "platform/program.h"
-#include "platform/runtime.h"
 #include "runtime/core/runtime.h"
 #include "runtime/drawing/fonts.h"
 #include "runtime/errors/fatal.h"
@@ -95,11 +94,8 @@ void resetRuntime()
 
 } // namespace seams
 
-} // namespace rt
-
-void RuntimeStartup()
+void startRuntime()
 {
-    using namespace rt;
     // Memory for texts and lists: a failure to obtain it is reported from here on.
     prepareMemoryFaultReport();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -121,11 +117,8 @@ void RuntimeStartup()
     QGuiApplication::setWindowIcon(icon);
 }
 
-void AddExitRoutine(void (*routine)()) { rt::Runtime::instance().addExitRoutine(routine); }
-
-void LoadStartWindow(WindowId window)
+void loadStartWindow(WindowId window)
 {
-    using namespace rt;
     const WindowTemplate* tmpl = Runtime::instance().findTemplate(window);
     bool loaded = false;
     if (tmpl)
@@ -134,9 +127,8 @@ void LoadStartWindow(WindowId window)
         reportFatal(0, QString::fromUtf8(messages::StartWindowFailed));
 }
 
-void RunMessageLoop()
+void runMessageLoop()
 {
-    using namespace rt;
     Runtime& runtime = Runtime::instance();
     runtime.enterMainLoop();
     if (runtime.loadedWindows().empty() || runtime.quitRequested())
@@ -146,3 +138,5 @@ void RunMessageLoop()
     loop.exec();
     runtime.popLoop();
 }
+
+} // namespace rt

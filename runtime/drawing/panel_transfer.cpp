@@ -1,4 +1,4 @@
-// Copying between drawing panels and taking a panel's picture as a bitmap file image.
+#include "runtime/drawing/panel_transfer.h"
 
 #include "platform/drawing.h"
 #include "runtime/drawing/bmp_encoder.h"
@@ -114,13 +114,9 @@ std::optional<int> pictureSide(Arg<int> requested, int own)
 
 } // namespace
 
-} // namespace rt
-
-void PanelCopy(UnitRef sourceRef, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<int> width, Arg<int> height,
-    Arg<UnitRef> destinationRef, Arg<int> destLeft, Arg<int> destTop, Arg<int> mode)
+void copyPanel(const DrawPanelUnit& source, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<int> width, Arg<int> height,
+    DrawPanelUnit& destination, Arg<int> destLeft, Arg<int> destTop, Arg<int> mode)
 {
-    rt::DrawPanelUnit& source = rt::drawPanel(sourceRef);
-    rt::DrawPanelUnit& destination = rt::drawPanel(destinationRef.value_or(sourceRef));
     const QSize sourceArea = source.drawingArea().size().boundedTo(source.surface().size());
     const QSize destArea = destination.drawingArea().size().boundedTo(destination.surface().size());
 
@@ -136,13 +132,13 @@ void PanelCopy(UnitRef sourceRef, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<i
     if (sl > sourceArea.width() || st > sourceArea.height() || sl + w < 0 || st + h < 0)
         return;
 
-    const std::uint32_t table = (rt::rasterOperation(mode.value_or(CopyPlain)) >> 16) & 0xFF;
-    const bool readsSource = rt::usesSource(table);
-    auto [x0, x1] = rt::clampRange(dl, w, 0, destArea.width());
-    auto [y0, y1] = rt::clampRange(dt, h, 0, destArea.height());
+    const std::uint32_t table = (rasterOperation(mode.value_or(CopyPlain)) >> 16) & 0xFF;
+    const bool readsSource = usesSource(table);
+    auto [x0, x1] = clampRange(dl, w, 0, destArea.width());
+    auto [y0, y1] = clampRange(dt, h, 0, destArea.height());
     if (readsSource) {
-        const auto [sx0, sx1] = rt::clampRange(dl - sl, sourceArea.width(), x0, x1);
-        const auto [sy0, sy1] = rt::clampRange(dt - st, sourceArea.height(), y0, y1);
+        const auto [sx0, sx1] = clampRange(dl - sl, sourceArea.width(), x0, x1);
+        const auto [sy0, sy1] = clampRange(dt - st, sourceArea.height(), y0, y1);
         x0 = sx0, x1 = sx1, y0 = sy0, y1 = sy1;
     }
     if (x0 >= x1 || y0 >= y1)
@@ -156,23 +152,25 @@ void PanelCopy(UnitRef sourceRef, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<i
             const QRgb* in = readsSource
                 ? reinterpret_cast<const QRgb*>(from.constScanLine(int(y - dt + st))) + (x0 - dl + sl)
                 : nullptr;
-            rt::transferRow(table, in, out, int(x1 - x0));
+            transferRow(table, in, out, int(x1 - x0));
         }
     });
 }
 
-std::optional<ByteSet> PanelGetPicture(UnitRef panelRef, Arg<int> width, Arg<int> height)
+std::optional<ByteSet> panelPicture(const DrawPanelUnit& panel, Arg<int> width, Arg<int> height)
 {
-    const QImage& surface = rt::drawPanel(panelRef).surface();
-    const std::optional<int> w = rt::pictureSide(width, surface.width());
-    const std::optional<int> h = rt::pictureSide(height, surface.height());
+    const QImage& surface = panel.surface();
+    const std::optional<int> w = pictureSide(width, surface.width());
+    const std::optional<int> h = pictureSide(height, surface.height());
     if (!w || !h)
         return std::nullopt;
     // A picture too large for the file's 32-bit sizes is refused before any pixel is scaled.
-    if (rt::bmpRowStride(*w) * *h > std::numeric_limits<std::int32_t>::max() - 54)
+    if (bmpRowStride(*w) * *h > std::numeric_limits<std::int32_t>::max() - 54)
         return std::nullopt;
     if (QSize(*w, *h) == surface.size())
-        return rt::encodeBmp24(surface);
+        return encodeBmp24(surface);
     const QImage stretched = surface.scaled(*w, *h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return rt::encodeBmp24(stretched);
+    return encodeBmp24(stretched);
 }
+
+} // namespace rt

@@ -1,7 +1,6 @@
 #include "runtime/errors/fatal.h"
 
 #include "platform/list.h"
-#include "platform/runtime.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/startup.h"
 #include "runtime/seams.h"
@@ -85,6 +84,13 @@ void reportFatal(int code, const QString& message)
     std::_Exit(exitCode);
 }
 
-} // namespace rt
+void reportMisuse(const char* message, std::uint32_t unit, int number)
+{
+    const QString id = QStringLiteral("0x%1").arg(unit, 8, 16, QLatin1Char('0'));
+    QString text = QString::fromUtf8(message).arg(id);
+    if (text.contains(QLatin1String("%2")))
+        text = text.arg(number);
+    reportFatal(0, text);
+}
 
-void ReportRuntimeError(int code) { rt::reportFatal(code, rt::messageForCode(code)); }
+} // namespace rt

@@ -1,12 +1,12 @@
 // The common dialog's file dialogs, built on Qt's own widget file dialog.
 
-#include "platform/system.h"
-#include "runtime/core/runtime.h"
+#include "runtime/system/file_dialog.h"
+
 #include "runtime/seams.h"
 #include "runtime/system/dialog_filter.h"
 #include "runtime/system/encoding.h"
 #include "runtime/system/file_access.h"
-#include "runtime/units/basic_units.h"
+#include "runtime/units/common_dialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,20 +23,7 @@ namespace rt {
 
 namespace {
 
-enum DialogSetting {
-    Type = 8,
-    Title = 9,
-    FileName = 10,
-    Filter = 11,
-    FilterIndex = 12,
-    InitialFolder = 13,
-    DefaultExtension = 14,
-    CreatePrompt = 15,
-    FileMustExist = 16,
-    OverwritePrompt = 17,
-    PathMustExist = 18,
-    KeepCurrentFolder = 19,
-};
+namespace settings = schema::CommonDlg;
 
 enum DialogType { OpenFile = 0, SaveAs = 1 };
 
@@ -177,34 +164,34 @@ int runFileDialog(QFileDialog& dialog)
 
 void configure(QFileDialog& dialog, const CommonDlgUnit& unit)
 {
-    auto text = [&](int number) { return toQt(unit.setting(number).text().value_or(Text())); };
-    auto option = [&](int number) { return unit.setting(number).toBool(); };
-    const bool save = unit.setting(Type).toInt() == SaveAs;
+    auto text = [&](const SettingEntry& entry) { return toQt(unit.setting(entry).text().value_or(Text())); };
+    auto option = [&](const SettingEntry& entry) { return unit.setting(entry).toBool(); };
+    const bool save = unit.setting(settings::dialogType).toInt() == SaveAs;
 
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // File must exist governs the Open dialog only; a Save As dialog accepts new names.
-    dialog.setFileMode(!save && option(FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !option(OverwritePrompt));
+    dialog.setFileMode(!save && option(settings::fileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !option(settings::overwritePrompt));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
 
-    if (const QString title = text(Title); !title.isEmpty())
+    if (const QString title = text(settings::title); !title.isEmpty())
         dialog.setWindowTitle(title);
 
-    const std::vector<FilterPair> pairs = splitFilter(text(Filter));
+    const std::vector<FilterPair> pairs = splitFilter(text(settings::filter));
     if (!pairs.empty()) {
         QStringList filters;
         for (const FilterPair& pair : pairs)
             filters += qtNameFilter(pair);
         dialog.setNameFilters(filters);
-        const int index = unit.setting(FilterIndex).toInt();
+        const int index = unit.setting(settings::filterIndex).toInt();
         dialog.selectNameFilter(filters.at(index < 0 || index >= filters.size() ? 0 : index));
     }
 
-    if (const QString suffix = text(DefaultExtension); !suffix.isEmpty())
+    if (const QString suffix = text(settings::defaultExtension); !suffix.isEmpty())
         dialog.setDefaultSuffix(suffix);
-    const QString folder = text(InitialFolder);
-    const QString name = text(FileName);
+    const QString folder = text(settings::initialFolder);
+    const QString name = text(settings::fileName);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     else if (!QDir::isAbsolutePath(name))
@@ -222,27 +209,21 @@ void configure(QFileDialog& dialog, const CommonDlgUnit& unit)
 
 } // namespace
 
-} // namespace rt
-
-bool DialogOpen(UnitRef dialogRef)
+bool openFileDialog(CommonDlgUnit& unit)
 {
-    auto* unit = dynamic_cast<rt::CommonDlgUnit*>(&rt::Runtime::instance().unit(dialogRef));
-    Q_ASSERT_X(unit, "DialogOpen", "the unit is not a common dialog");
-    if (!unit)
-        return false;
-    const int type = unit->setting(rt::Type).toInt();
+    const int type = unit.setting(settings::dialogType).toInt();
     // The font and help dialog types are not used by any window.
-    if (type != rt::OpenFile && type != rt::SaveAs)
+    if (type != OpenFile && type != SaveAs)
         return false;
 
     // The dialog belongs to the unit's window, which it blocks while it runs; the guard notices
     // a dialog destroyed with its window inside the loop.
-    QPointer<rt::CommonFileDialog> dialog = new rt::CommonFileDialog(
-        unit->widget()->window(), unit->setting(rt::PathMustExist).toBool(), unit->setting(rt::CreatePrompt).toBool());
+    QPointer<CommonFileDialog> dialog = new CommonFileDialog(
+        unit.widget()->window(), unit.setting(settings::pathMustExist).toBool(), unit.setting(settings::createPrompt).toBool());
     dialog->setWindowModality(Qt::WindowModal);
-    rt::configure(*dialog, *unit);
+    configure(*dialog, unit);
 
-    const int result = rt::runFileDialog(*dialog);
+    const int result = runFileDialog(*dialog);
     if (!dialog)
         return false;
     const QStringList files = dialog->selectedFiles();
@@ -252,10 +233,12 @@ bool DialogOpen(UnitRef dialogRef)
 
     const QString path = QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath());
     // A longer path does not fit the dialog's buffer: the dialog fails and keeps the old name.
-    if (rt::cp936ByteCount(path) > rt::MaxPathBytes)
+    if (cp936ByteCount(path) > MaxPathBytes)
         return false;
-    unit->write(rt::FileName, rt::fromQt(path));
-    if (!unit->setting(rt::KeepCurrentFolder).toBool())
+    unit.write(settings::fileName.number, fromQt(path));
+    if (!unit.setting(settings::keepCurrentFolder).toBool())
         QDir::setCurrent(QFileInfo(path).absolutePath());
     return true;
 }
+
+} // namespace rt

@@ -2,14 +2,13 @@
 // Window templates as plain structs, read from the program's embedded template data.
 
 #include "platform/types.h"
+#include "runtime/templates/unit_schema.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 namespace rt {
-
-enum class UnitKind { Window, EditBox, Label, Button, CheckBox, DrawPanel, CommonDlg, PicBox, TransLabel, HtmlViewer };
 
 /// A stored font record with the members of a LOGFONT; the face is kept as UTF-8.
 struct LogFont {
@@ -29,6 +28,13 @@ struct LogFont {
     Text face;
 };
 
+/// The value that values hold for a setting, or the setting's default when they hold none.
+inline Value settingIn(const std::map<int, Value>& values, const SettingEntry& entry)
+{
+    auto it = values.find(entry.number);
+    return it == values.end() ? entry.defaultValue() : it->second;
+}
+
 struct UnitTemplate {
     Text name;
     UnitKind kind = UnitKind::PicBox;
@@ -43,20 +49,19 @@ struct UnitTemplate {
     bool tabStop = false;
     int tabOrder = 0;
     Text tag;
+    /// Stored settings by number.
     std::map<int, Value> settings;
     /// Stored fonts by setting number; a record that does not fit the 60-byte form is left out.
     std::map<int, LogFont> fonts;
     /// Event number to handler name.
     std::map<int, std::string> events;
 
-    Value setting(int number, Value fallback = Value()) const
+    /// The value that the template stores for a setting of the unit's kind, or the setting's default.
+    Value setting(const SettingEntry& entry) const { return settingIn(settings, entry); }
+    /// The font that the template stores for a font setting, or null for the system's default font.
+    const LogFont* font(const SettingEntry& entry) const
     {
-        auto it = settings.find(number);
-        return it == settings.end() ? fallback : it->second;
-    }
-    const LogFont* font(int number) const
-    {
-        auto it = fonts.find(number);
+        auto it = fonts.find(entry.number);
         return it == fonts.end() ? nullptr : &it->second;
     }
 };

@@ -23,60 +23,6 @@ const UnitTemplate* WindowTemplate::findUnit(UnitId unit) const
 
 namespace {
 
-enum class SettingType { Text, Int, Bool, Colour, Font, Icon };
-
-struct KindInfo {
-    const char* name;
-    UnitKind kind;
-    std::map<int, SettingType> settings;
-    std::set<int> events;
-};
-
-using T = SettingType;
-
-const std::vector<KindInfo>& kinds()
-{
-    static const std::vector<KindInfo> table{
-        {"Window", UnitKind::Window,
-         {{8, T::Text}, {9, T::Int}, {10, T::Colour}, {15, T::Bool}, {16, T::Bool}, {17, T::Bool}, {18, T::Int},
-          {19, T::Bool}, {20, T::Icon}, {21, T::Bool}, {22, T::Bool}, {26, T::Bool}},
-         {0, 1, 2, 3, 4}},
-        {"EditBox", UnitKind::EditBox,
-         {{8, T::Text}, {9, T::Int}, {10, T::Colour}, {11, T::Colour}, {12, T::Font}, {14, T::Int}, {15, T::Bool},
-          {17, T::Int}},
-         {0}},
-        {"Label", UnitKind::Label,
-         {{8, T::Text}, {9, T::Int}, {10, T::Int}, {15, T::Font}, {16, T::Colour}, {17, T::Colour}, {24, T::Int},
-          {25, T::Bool}, {26, T::Int}},
-         {}},
-        {"Button", UnitKind::Button, {{9, T::Int}, {10, T::Text}, {11, T::Int}, {12, T::Int}, {13, T::Font}}, {0}},
-        {"CheckBox", UnitKind::CheckBox,
-         {{11, T::Text}, {13, T::Int}, {14, T::Int}, {15, T::Colour}, {16, T::Colour}, {17, T::Font}, {18, T::Bool}},
-         {0}},
-        {"DrawPanel", UnitKind::DrawPanel,
-         {{8, T::Int}, {9, T::Colour}, {12, T::Bool}, {13, T::Int}, {20, T::Colour}, {21, T::Colour}, {22, T::Font}},
-         {0}},
-        {"CommonDlg", UnitKind::CommonDlg,
-         {{8, T::Int}, {9, T::Text}, {10, T::Text}, {11, T::Text}, {12, T::Int}, {13, T::Text}, {14, T::Text},
-          {15, T::Bool}, {16, T::Bool}, {17, T::Bool}, {18, T::Bool}, {19, T::Bool}},
-         {}},
-        {"PicBox", UnitKind::PicBox, {{8, T::Int}, {9, T::Colour}}, {}},
-        {"TransLabel", UnitKind::TransLabel,
-         {{8, T::Text}, {9, T::Int}, {10, T::Font}, {11, T::Colour}, {12, T::Int}, {13, T::Bool}, {14, T::Int}},
-         {}},
-        {"HtmlViewer", UnitKind::HtmlViewer, {{8, T::Int}, {9, T::Bool}, {10, T::Bool}, {11, T::Text}}, {0, 1, 2, 3}},
-    };
-    return table;
-}
-
-const KindInfo* kindInfo(UnitKind kind)
-{
-    for (const auto& k : kinds())
-        if (k.kind == kind)
-            return &k;
-    return nullptr;
-}
-
 class Reader {
 public:
     Reader(const std::vector<HandlerEntry>& handlers, std::string* error) : m_handlers(handlers), m_error(error) {}
@@ -169,22 +115,25 @@ public:
         return true;
     }
 
-    bool readSetting(UnitTemplate& unit, int number, SettingType type, const QJsonValue& v)
+    bool readSetting(UnitTemplate& unit, const SettingEntry& entry, const QJsonValue& v)
     {
-        switch (type) {
+        using T = SettingType;
+        const int number = entry.number;
+        const std::string name = entry.name;
+        switch (entry.type) {
         case T::Text:
             if (!v.isString())
-                return fail("setting " + std::to_string(number) + " is not a text");
+                return fail("setting " + name + " is not a text");
             unit.settings[number] = Value(v.toString().toStdString());
             return true;
         case T::Int:
             if (!v.isDouble() || v.toDouble() != double(int(v.toDouble())))
-                return fail("setting " + std::to_string(number) + " is not a whole number");
+                return fail("setting " + name + " is not a whole number");
             unit.settings[number] = Value(int(v.toDouble()));
             return true;
         case T::Bool:
             if (!v.isBool())
-                return fail("setting " + std::to_string(number) + " is not on or off");
+                return fail("setting " + name + " is not on or off");
             unit.settings[number] = Value(v.toBool());
             return true;
         case T::Colour: {
@@ -219,14 +168,12 @@ public:
         if (isWindow) {
             unit->kind = UnitKind::Window;
         } else {
-            const QString kind = o.value(QLatin1String("kind")).toString();
-            const KindInfo* info = nullptr;
-            for (const auto& k : kinds())
-                if (k.kind != UnitKind::Window && kind == QLatin1String(k.name))
-                    info = &k;
-            if (!info)
-                return fail("unknown unit kind '" + kind.toStdString() + "'");
-            unit->kind = info->kind;
+            const std::string kind = o.value(QLatin1String("kind")).toString().toStdString();
+            const std::optional<UnitKind> known = kindNamed(kind);
+            // The window's own unit is the only one of its kind.
+            if (!known || *known == UnitKind::Window)
+                return fail("unknown unit kind '" + kind + "'");
+            unit->kind = *known;
             unit->name = o.value(QLatin1String("name")).toString().toStdString();
         }
         if (!readId(o.value(QLatin1String("id")), &unit->id, "unit id"))
@@ -244,22 +191,22 @@ public:
             return false;
         unit->tag = o.value(QLatin1String("tag")).toString().toStdString();
 
-        const KindInfo* info = kindInfo(unit->kind);
+        // Settings and events are stored by their names in the kind's schema.
+        const char* kindName = kindSchema(unit->kind).name;
         const QJsonObject settings = o.value(QLatin1String("settings")).toObject();
         for (auto it = settings.begin(); it != settings.end(); ++it) {
-            bool ok = false;
-            const int number = it.key().toInt(&ok);
-            if (!ok || !info->settings.count(number))
-                return fail("unknown setting " + it.key().toStdString() + " of " + info->name);
-            if (!readSetting(*unit, number, info->settings.at(number), it.value()))
+            const SettingEntry* entry = findSetting(unit->kind, it.key().toStdString());
+            if (!entry)
+                return fail("unknown setting " + it.key().toStdString() + " of " + kindName);
+            if (!readSetting(*unit, *entry, it.value()))
                 return false;
         }
         const QJsonObject events = o.value(QLatin1String("events")).toObject();
         for (auto it = events.begin(); it != events.end(); ++it) {
-            bool ok = false;
-            const int event = it.key().toInt(&ok);
-            if (!ok || !info->events.count(event))
-                return fail("unknown event " + it.key().toStdString() + " of " + info->name);
+            const EventEntry* entry = findEvent(unit->kind, it.key().toStdString());
+            if (!entry)
+                return fail("unknown event " + it.key().toStdString() + " of " + kindName);
+            const int event = entry->number;
             if (it.value().isNull())
                 continue;
             const std::string handler = it.value().toString().toStdString();
@@ -326,8 +273,5 @@ std::optional<WindowTemplate> readWindowTemplate(std::string_view data, const st
 {
     return Reader(handlers, error).read(data);
 }
-
-bool kindHasSetting(UnitKind kind, int number) { return kindInfo(kind)->settings.count(number) != 0; }
-bool kindHasEvent(UnitKind kind, int event) { return kindInfo(kind)->events.count(event) != 0; }
 
 } // namespace rt

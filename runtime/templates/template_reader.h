@@ -14,8 +14,4 @@ namespace rt {
 std::optional<WindowTemplate> readWindowTemplate(std::string_view data, const std::vector<HandlerEntry>& handlers,
                                                  std::string* error);
 
-/// The setting numbers that a kind knows, and the events it can raise.
-bool kindHasSetting(UnitKind kind, int number);
-bool kindHasEvent(UnitKind kind, int event);
-
 } // namespace rt

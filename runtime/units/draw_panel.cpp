@@ -1,7 +1,9 @@
 #include "runtime/units/draw_panel.h"
 
+#include "runtime/core/runtime.h"
 #include "runtime/drawing/captions.h"
 #include "runtime/drawing/fonts.h"
+#include "runtime/errors/fatal.h"
 #include "runtime/system/encoding.h"
 
 #include <QGuiApplication>
@@ -19,8 +21,7 @@ namespace rt {
 
 namespace {
 
-enum PanelSetting { Border = 8, BackColour = 9, AutoRedraw = 12, DrawingUnit = 13, TextColour = 20, TextBack = 21,
-                    Font = 22 };
+namespace settings = schema::DrawPanel;
 
 // a * b / c in 64 bits, rounded to the nearest integer, halves away from zero; a result that
 // does not fit 32 bits gives -1, as the system's MulDiv does.
@@ -73,22 +74,26 @@ template <typename... Kinds> Overloaded(Kinds...) -> Overloaded<Kinds...>;
 
 } // namespace
 
-DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* parent) : QWidget(parent), Unit(t, window)
+DrawPanelUnit& drawPanel(UnitRef ref)
 {
-    hide();
-    setGeometry(t.left, t.top, std::max(0, t.width), std::max(0, t.height));
-    setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::NoFocus);
-    if (t.disabled)
-        setEnabled(false);
+    auto* panel = dynamic_cast<DrawPanelUnit*>(&Runtime::instance().unit(ref));
+    if (!panel)
+        reportMisuse(messages::NotADrawPanel, ref.unit);
+    return *panel;
+}
+
+DrawPanelUnit::DrawPanelUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
+    : UnitWidget(t, window, parent, Qt::NoFocus)
+{
     // The widget is repainted from the memory surface, never erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_border = t.setting(Border, 0).toInt();
-    m_back = t.setting(BackColour, DefaultColour).toColour();
-    m_autoRedraw = t.setting(AutoRedraw, true).toBool();
-    m_drawingUnit = t.setting(DrawingUnit, 0).toInt();
-    m_textColour = t.setting(TextColour, 0u).toColour();
-    m_textBack = t.setting(TextBack, DefaultColour).toColour();
-    m_logFont = storedOrDefault(t.font(Font));
+    m_border = t.setting(settings::border).toInt();
+    m_back = t.setting(settings::backgroundColour).toColour();
+    m_autoRedraw = t.setting(settings::autoRedraw).toBool();
+    m_drawingUnit = t.setting(settings::drawingUnit).toInt();
+    m_textColour = t.setting(settings::textColour).toColour();
+    m_textBack = t.setting(settings::textBackground).toColour();
+    m_logFont = storedOrDefault(t.font(settings::font));
     makeSurface(false);
 }
 
@@ -254,19 +259,19 @@ void DrawPanelUnit::paintEvent(QPaintEvent* event)
 Value DrawPanelUnit::read(int property)
 {
     switch (property) {
-    case Border:
+    case settings::border.number:
         return m_border;
-    case BackColour:
+    case settings::backgroundColour.number:
         return m_back;
-    case AutoRedraw:
+    case settings::autoRedraw.number:
         return m_autoRedraw;
-    case DrawingUnit:
+    case settings::drawingUnit.number:
         return m_drawingUnit;
-    case TextColour:
+    case settings::textColour.number:
         return m_textColour;
-    case TextBack:
+    case settings::textBackground.number:
         return m_textBack;
-    case Font:
+    case settings::font.number:
         return fromQt(currentFont().family());
     default:
         return Unit::read(property);
@@ -276,12 +281,12 @@ Value DrawPanelUnit::read(int property)
 void DrawPanelUnit::write(int property, const Value& value)
 {
     switch (property) {
-    case Border:
+    case settings::border.number:
         m_border = value.toInt();
         makeSurface(true);
         update();
         break;
-    case BackColour: {
+    case settings::backgroundColour.number: {
         const Colour colour = value.toColour();
         if (colour == m_back)
             return;
@@ -291,16 +296,16 @@ void DrawPanelUnit::write(int property, const Value& value)
         update();
         break;
     }
-    case AutoRedraw:
+    case settings::autoRedraw.number:
         m_autoRedraw = value.toBool();
         break;
-    case DrawingUnit:
+    case settings::drawingUnit.number:
         m_drawingUnit = value.toInt();
         break;
-    case TextColour:
+    case settings::textColour.number:
         m_textColour = value.toColour();
         break;
-    case TextBack:
+    case settings::textBackground.number:
         m_textBack = value.toColour();
         break;
     default:
@@ -310,7 +315,7 @@ void DrawPanelUnit::write(int property, const Value& value)
 
 void DrawPanelUnit::writeFontMember(int property, FontMember member, const Value& value)
 {
-    if (property != Font) {
+    if (property != settings::font.number) {
         Unit::writeFontMember(property, member, value);
         return;
     }

@@ -2,7 +2,7 @@
 // The drawing panel: a memory surface that every drawing operation paints, shown by the widget;
 // on a screen of finer pixels, shown through a display surface drawn at the screen's resolution.
 
-#include "runtime/units/unit.h"
+#include "runtime/units/unit_widget.h"
 
 #include <QFont>
 #include <QImage>
@@ -17,10 +17,9 @@
 
 namespace rt {
 
-class DrawPanelUnit : public QWidget, public Unit {
+class DrawPanelUnit : public UnitWidget<QWidget> {
 public:
     DrawPanelUnit(const UnitTemplate& tmpl, WindowId window, QWidget* parent);
-    QWidget* widget() override { return this; }
     Value read(int property) override;
     void write(int property, const Value& value) override;
     void writeFontMember(int property, FontMember member, const Value& value) override;

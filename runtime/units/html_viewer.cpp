@@ -16,7 +16,7 @@ namespace rt {
 
 namespace {
 
-enum ViewerSetting { TextZoom = 8, Offline = 9, Silent = 10, Address = 11 };
+namespace settings = schema::HtmlViewer;
 
 } // namespace
 
@@ -42,17 +42,15 @@ bool HtmlViewerUnit::controlAvailable()
     return false;
 }
 
-HtmlViewerUnit::HtmlViewerUnit(const UnitTemplate& t, WindowId window, QWidget* parent) : QWidget(parent), Unit(t, window)
+// The box takes the focus until its view exists, then hands it to the view and its page.
+HtmlViewerUnit::HtmlViewerUnit(const UnitTemplate& t, WindowId window, QWidget* parent)
+    : UnitWidget(t, window, parent, Qt::ClickFocus)
 {
-    hide();
-    setGeometry(t.left, t.top, std::max(0, t.width), std::max(0, t.height));
-    // The box takes the focus until its view exists, then hands it to the view and its page.
-    setFocusPolicy(t.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_zoom = t.setting(TextZoom, 2).toInt();
-    m_offline = t.setting(Offline, false).toBool();
-    m_silent = t.setting(Silent, false).toBool();
-    m_address = t.setting(Address).text().value_or(Text());
+    m_zoom = t.setting(settings::textZoom).toInt();
+    m_offline = t.setting(settings::offline).toBool();
+    m_silent = t.setting(settings::silent).toBool();
+    m_address = t.setting(settings::address).text().value_or(Text());
 }
 
 HtmlViewerUnit::~HtmlViewerUnit()
@@ -112,13 +110,13 @@ void HtmlViewerUnit::resizeEvent(QResizeEvent* event)
 Value HtmlViewerUnit::read(int property)
 {
     switch (property) {
-    case TextZoom:
+    case settings::textZoom.number:
         return m_zoom;
-    case Offline:
+    case settings::offline.number:
         return m_offline;
-    case Silent:
+    case settings::silent.number:
         return m_silent;
-    case Address:
+    case settings::address.number:
         return m_address;
     default:
         return Unit::read(property);
@@ -128,17 +126,17 @@ Value HtmlViewerUnit::read(int property)
 void HtmlViewerUnit::write(int property, const Value& value)
 {
     switch (property) {
-    case TextZoom:
+    case settings::textZoom.number:
         m_zoom = value.toInt();
         applyZoom();
         break;
-    case Offline:
+    case settings::offline.number:
         m_offline = value.toBool();
         break;
-    case Silent:
+    case settings::silent.number:
         m_silent = value.toBool();
         break;
-    case Address:
+    case settings::address.number:
         m_address = value.text().value_or(Text());
         applyAddress();
         break;

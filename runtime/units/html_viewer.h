@@ -3,17 +3,16 @@
 // drawn blank, as an empty page, until its window has first been painted; then it starts its
 // control, the web engine's view, which opens the address.
 
-#include "runtime/units/unit.h"
+#include "runtime/units/unit_widget.h"
 
 #include <QWidget>
 
 namespace rt {
 
-class HtmlViewerUnit : public QWidget, public Unit {
+class HtmlViewerUnit : public UnitWidget<QWidget> {
 public:
     HtmlViewerUnit(const UnitTemplate& tmpl, WindowId window, QWidget* parent);
     ~HtmlViewerUnit() override;
-    QWidget* widget() override { return this; }
     Value read(int property) override;
     void write(int property, const Value& value) override;
     /// The web engine's view once the control has started, else null.

@@ -1,6 +1,7 @@
 #include "runtime/units/unit.h"
 
 #include "runtime/core/runtime.h"
+#include "runtime/errors/fatal.h"
 #include "runtime/system/encoding.h"
 
 #include <QWidget>
@@ -35,8 +36,7 @@ Value Unit::read(int property)
     case PropMousePointer:
         return m_mousePointer;
     default:
-        Q_ASSERT_X(false, "Unit::read", "property number unknown to the unit kind");
-        return Value();
+        reportMisuse(messages::PropertyNotReadable, m_ref.unit, property);
     }
 }
 
@@ -70,14 +70,14 @@ void Unit::write(int property, const Value& value)
         m_mousePointer = value.toInt();
         break;
     default:
-        Q_ASSERT_X(false, "Unit::write", "property number unknown to the unit kind");
-        break;
+        reportMisuse(messages::PropertyNotWritable, m_ref.unit, property);
     }
 }
 
-void Unit::writeFontMember(int, FontMember, const Value&)
+void Unit::writeFontMember(int property, FontMember, const Value&)
 {
-    Q_ASSERT_X(false, "Unit::writeFontMember", "the unit kind has no font property");
+    // Only a kind whose font the program changes member by member takes this call.
+    reportMisuse(messages::NoFontProperty, m_ref.unit, property);
 }
 
 void Unit::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
@@ -100,6 +100,6 @@ void Unit::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
         resized();
 }
 
-void Unit::raiseEvent(int event) { Runtime::instance().raiseEvent(m_ref.window, m_ref.unit, event); }
+void Unit::raiseEvent(const EventEntry& event) { Runtime::instance().raiseEvent(m_ref.window, m_ref.unit, event.number); }
 
 } // namespace rt

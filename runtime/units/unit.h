@@ -26,11 +26,12 @@ public:
     /// The unit's widget; every unit has one, a never-visible unit a hidden one.
     virtual QWidget* widget() = 0;
 
-    /// Reads a property by number; common numbers 0 to 7 are handled here.
+    /// Reads a property by number; common numbers 0 to 7 are handled here. A number that the unit
+    /// cannot read is a misuse, reported as a fatal error.
     virtual Value read(int property);
-    /// Writes a whole property value.
+    /// Writes a whole property value; a number that the unit cannot write is a misuse.
     virtual void write(int property, const Value& value);
-    /// Writes one member of a font property.
+    /// Writes one member of a font property; a property that is no font of the unit is a misuse.
     virtual void writeFontMember(int property, FontMember member, const Value& value);
     /// Moves and resizes the unit within its parent; omitted or -1 sizes keep the current ones.
     virtual void move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height);
@@ -44,7 +45,7 @@ public:
 
 protected:
     /// Raises one of the unit's events through the runtime's dispatcher.
-    void raiseEvent(int event);
+    void raiseEvent(const EventEntry& event);
     /// The unit's geometry changed; kinds with a memory surface follow it.
     virtual void resized() {}
 

@@ -1,6 +1,11 @@
-#include "runtime/units/basic_units.h"
+#include "runtime/units/button.h"
+#include "runtime/units/check_box.h"
+#include "runtime/units/common_dialog.h"
 #include "runtime/units/draw_panel.h"
+#include "runtime/units/edit_box.h"
 #include "runtime/units/html_viewer.h"
+#include "runtime/units/label.h"
+#include "runtime/units/pic_box.h"
 
 namespace rt {
 

@@ -3,6 +3,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/drawing/fonts.h"
 #include "runtime/system/encoding.h"
+#include "runtime/units/button.h"
 #include "runtime/windows/frame_metrics.h"
 #include "runtime/windows/modal.h"
 #include "runtime/windows/taskbar.h"
@@ -21,19 +22,7 @@ namespace rt {
 
 namespace {
 
-enum WindowSetting {
-    Title = 8,
-    Border = 9,
-    BackColour = 10,
-    ControlBox = 15,
-    MaxBox = 16,
-    MinBox = 17,
-    Position = 18,
-    EnterMovesFocus = 21,
-    EscCloses = 22,
-};
-
-enum ButtonSetting { ButtonType = 9 };
+namespace settings = schema::Window;
 
 } // namespace
 
@@ -41,24 +30,24 @@ FormWindow::FormWindow(const WindowTemplate& tmpl, QWidget* owner)
     : QWidget(owner, Qt::Window), Unit(tmpl.window, tmpl.id), m_window(tmpl)
 {
     const UnitTemplate& w = tmpl.window;
-    const int border = w.setting(Border, 2).toInt();
+    const int border = w.setting(settings::border).toInt();
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
     if (border == 0)
         flags |= Qt::FramelessWindowHint;
     else if (hasTitleBar())
         flags |= Qt::WindowTitleHint;
-    if (w.setting(ControlBox, true).toBool())
+    if (w.setting(settings::controlBox).toBool())
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    m_minBox = w.setting(MinBox, true).toBool();
+    m_minBox = w.setting(settings::minBox).toBool();
     if (m_minBox)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (w.setting(MaxBox, false).toBool())
+    if (w.setting(settings::maxBox).toBool())
         flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
-    setWindowTitle(toQt(w.setting(Title).text().value_or(Text())));
+    setWindowTitle(toQt(w.setting(settings::title).text().value_or(Text())));
     setFont(makeFont(defaultGuiLogFont()));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(w.setting(BackColour, DefaultColour).toColour()));
+    pal.setColor(QPalette::Window, toQColor(w.setting(settings::backgroundColour).toColour()));
     pal.setColor(QPalette::Button, ButtonFace);
     setPalette(pal);
     setAutoFillBackground(true);
@@ -68,7 +57,7 @@ FormWindow::FormWindow(const WindowTemplate& tmpl, QWidget* owner)
         setEnabled(false);
     // A window shortcut sees Esc before the focused unit does, so it closes the window wherever
     // the focus is, the page of a web-browser box included.
-    if (w.setting(EscCloses, false).toBool()) {
+    if (w.setting(settings::escClosesWindow).toBool()) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         escape->setContext(Qt::WindowShortcut);
         connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -80,8 +69,8 @@ FormWindow::~FormWindow() = default;
 bool FormWindow::hasTitleBar() const
 {
     const UnitTemplate& w = m_window.window;
-    return w.setting(Border, 2).toInt() != 0
-           && (!w.setting(Title).text().value_or(Text()).empty() || w.setting(ControlBox, true).toBool());
+    return w.setting(settings::border).toInt() != 0
+           && (!w.setting(settings::title).text().value_or(Text()).empty() || w.setting(settings::controlBox).toBool());
 }
 
 void FormWindow::addUnit(Unit* unit)
@@ -100,7 +89,7 @@ Unit* FormWindow::findUnit(UnitId id)
 
 Value FormWindow::read(int property)
 {
-    const int border = m_window.window.setting(Border, 2).toInt();
+    const int border = m_window.window.setting(settings::border).toInt();
     switch (property) {
     case PropLeft:
         return frameGeometry().x();
@@ -110,7 +99,7 @@ Value FormWindow::read(int property)
         return outerSizeFor(size(), border, hasTitleBar()).width();
     case PropHeight:
         return outerSizeFor(size(), border, hasTitleBar()).height();
-    case Title:
+    case settings::title.number:
         return fromQt(windowTitle());
     default:
         return Unit::read(property);
@@ -119,7 +108,7 @@ Value FormWindow::read(int property)
 
 void FormWindow::write(int property, const Value& value)
 {
-    if (property == Title) {
+    if (property == settings::title.number) {
         setWindowTitle(toQt(value.text().value_or(Text())));
         return;
     }
@@ -128,7 +117,7 @@ void FormWindow::write(int property, const Value& value)
 
 void FormWindow::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
 {
-    const int border = m_window.window.setting(Border, 2).toInt();
+    const int border = m_window.window.setting(settings::border).toInt();
     const QSize outer = outerSizeFor(size(), border, hasTitleBar());
     const QPoint pos = frameGeometry().topLeft();
     const QPoint nextPos(left.value_or(pos.x()), top.value_or(pos.y()));
@@ -142,7 +131,7 @@ void FormWindow::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> heig
 void FormWindow::showAsLoaded()
 {
     const UnitTemplate& w = m_window.window;
-    const int position = w.setting(Position, 0).toInt();
+    const int position = w.setting(settings::position).toInt();
     const QSize outer(w.width, w.height);
     const QScreen* screen = QGuiApplication::primaryScreen();
     QPoint place(w.left, w.top);
@@ -237,13 +226,14 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        if (w.setting(EnterMovesFocus, false).toBool()) {
+        if (w.setting(settings::enterMovesFocus).toBool()) {
             focusNextPrevChild(true);
             return;
         }
         // The focused default button is clicked, else the first default button in stored order.
         auto isDefaultButton = [](Unit* u) {
-            return u && u->tmpl().kind == UnitKind::Button && u->read(ButtonType).toInt() == 1;
+            const auto* button = dynamic_cast<const ButtonUnit*>(u);
+            return button && button->isDefaultButton();
         };
         Unit* target = isDefaultButton(unitOfFocus()) ? unitOfFocus() : nullptr;
         for (auto it = m_units.rbegin(); !target && it != m_units.rend(); ++it)

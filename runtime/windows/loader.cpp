@@ -14,8 +14,6 @@ namespace {
 
 QPointer<QWidget> g_hidden;
 
-enum WindowEvent { Created = 0, Moved = 3, Resized = 4 };
-
 // Creates the units in creation order (last stored first), puts each into its parent unit, and
 // stacks them so that the first stored unit of each parent lies on top.
 bool createUnits(FormWindow& window)
@@ -79,11 +77,11 @@ LoadedWindow* loadFromTemplate(const WindowTemplate& tmpl, QWidget* owner, bool 
     *loaded = true;
 
     QPointer<FormWindow> guard(window);
-    runtime.raiseEvent(tmpl.id, tmpl.window.id, Created);
+    runtime.raiseEvent(tmpl.id, tmpl.window.id, schema::Window::created.number);
     if (guard)
-        runtime.raiseEvent(tmpl.id, tmpl.window.id, Moved);
+        runtime.raiseEvent(tmpl.id, tmpl.window.id, schema::Window::moved.number);
     if (guard)
-        runtime.raiseEvent(tmpl.id, tmpl.window.id, Resized);
+        runtime.raiseEvent(tmpl.id, tmpl.window.id, schema::Window::resized.number);
     if (guard && tmpl.window.visible)
         guard->showAsLoaded();
     return guard ? runtime.findLoaded(tmpl.id) : nullptr;

@@ -1,6 +1,5 @@
 #include "runtime/windows/modal.h"
 
-#include "platform/units.h"
 #include "runtime/core/runtime.h"
 #include "runtime/windows/form_window.h"
 #include "runtime/windows/loader.h"
@@ -86,8 +85,3 @@ void windowDestroyedOutside(WindowId id)
 }
 
 } // namespace rt
-
-bool LoadWindow(UnitRef window, Arg<UnitRef> parent, bool modal)
-{
-    return rt::loadWindow(window.window, parent.has_value(), modal);
-}

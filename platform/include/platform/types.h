@@ -1,6 +1,8 @@
 #pragma once
 // Plain value types shared by the program and the form runtime.
 
+#include "platform/property_numbers.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,31 +37,6 @@ inline constexpr Colour DefaultColour = 0xFF000000u;
 template <typename T>
 using Arg = std::optional<T>;
 inline constexpr std::nullopt_t Omitted = std::nullopt;
-
-/// Property numbers common to every unit, and those of the unit kinds that the program uses.
-enum PropertyNumber : int {
-    PropLeft = 0,
-    PropTop = 1,
-    PropWidth = 2,
-    PropHeight = 3,
-    PropTag = 4,
-    PropVisible = 5,
-    PropDisabled = 6,
-    PropMousePointer = 7,
-    EditContent = 8,
-    CheckBoxChecked = 18,
-    PanelBackColour = 9,
-    PanelTextColour = 20,
-    PanelTextBackground = 21,
-    PanelFont = 22,
-    DialogType = 8,
-    DialogTitle = 9,
-    DialogFileName = 10,
-    DialogFilter = 11,
-    DialogFilterIndex = 12,
-    DialogInitialFolder = 13,
-    DialogDefaultExtension = 14,
-};
 
 /// Members of a font property, written one at a time.
 enum FontMember : int {

@@ -11,8 +11,8 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.
 TEMPLATE_DIR = os.path.join(SOURCE_DIR, "app", "windows")
 
 # The settings read here, by the keys under which the templates store them.
-WINDOW_TITLE = "8"
-EDIT_BOX_TEXT = "8"
+WINDOW_TITLE = "title"
+EDIT_BOX_TEXT = "content"
 
 
 def load_template(window):

@@ -1,16 +1,32 @@
-// Arithmetic, file writing and the desktop's opener.
+// The calls of platform/system.h: the common dialog, file writing, arithmetic and the desktop's
+// opener.
 
 #include "platform/system.h"
+
 #include "runtime/core/runtime.h"
 #include "runtime/errors/fatal.h"
 #include "runtime/seams.h"
 #include "runtime/system/encoding.h"
+#include "runtime/system/file_dialog.h"
 #include "runtime/system/file_writer.h"
+#include "runtime/units/common_dialog.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 #include <cmath>
+
+bool DialogOpen(UnitRef dialog)
+{
+    return rt::openFileDialog(rt::commonDialog(dialog));
+}
+
+bool WriteToFile(const Text& path, std::initializer_list<ByteView> contents)
+{
+    if (path.empty())
+        return false;
+    return rt::writeWholeFile(rt::toQt(path), contents);
+}
 
 double Remainder(double a, std::initializer_list<double> divisors)
 {
@@ -21,13 +37,6 @@ double Remainder(double a, std::initializer_list<double> divisors)
         a = a - b * std::trunc(a / b);
     }
     return a;
-}
-
-bool WriteToFile(const Text& path, std::initializer_list<ByteView> contents)
-{
-    if (path.empty())
-        return false;
-    return rt::writeWholeFile(rt::toQt(path), contents);
 }
 
 void OpenWebAddress(const Text& address)

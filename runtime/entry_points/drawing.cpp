@@ -1,20 +1,10 @@
-// The program's property and drawing-panel calls, handed to the unit they name.
+// The calls of platform/drawing.h, handed to the drawing panels they name.
 
 #include "platform/drawing.h"
-#include "platform/units.h"
-#include "runtime/core/runtime.h"
+
+#include "runtime/drawing/panel_transfer.h"
 #include "runtime/system/encoding.h"
 #include "runtime/units/draw_panel.h"
-
-namespace rt {
-
-DrawPanelUnit& drawPanel(UnitRef ref)
-{
-    Unit& unit = Runtime::instance().unit(ref);
-    auto* p = dynamic_cast<DrawPanelUnit*>(&unit);
-    Q_ASSERT_X(p, "panel", "the unit is not a drawing panel");
-    return *p;
-}
 
 namespace {
 
@@ -34,30 +24,11 @@ const QString& panelText(const Text& text)
             return recent[i].qt;
         }
     last = 1 - last;
-    recent[last] = { text, toQt(text) };
+    recent[last] = { text, rt::toQt(text) };
     return recent[last].qt;
 }
 
 } // namespace
-
-} // namespace rt
-
-Value ReadUnitProperty(UnitRef unit, int property) { return rt::Runtime::instance().unit(unit).read(property); }
-
-void WriteUnitProperty(UnitRef unit, int property, const Value& value)
-{
-    rt::Runtime::instance().unit(unit).write(property, value);
-}
-
-void WriteUnitProperty(UnitRef unit, int property, FontMember member, const Value& value)
-{
-    rt::Runtime::instance().unit(unit).writeFontMember(property, member, value);
-}
-
-void UnitMove(UnitRef unit, Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
-{
-    rt::Runtime::instance().unit(unit).move(left, top, width, height);
-}
 
 void PanelClear(UnitRef panel, Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
 {
@@ -68,7 +39,7 @@ void PanelWriteAt(UnitRef panel, Arg<int> x, Arg<int> y, std::initializer_list<T
 {
     std::vector<QString> texts;
     for (const Text& v : values)
-        texts.push_back(rt::panelText(v));
+        texts.push_back(panelText(v));
     rt::drawPanel(panel).writeAt(x, y, texts);
 }
 
@@ -76,7 +47,7 @@ int PanelTextWidth(UnitRef panel, const std::optional<Text>& value)
 {
     if (!value)
         return 0;
-    return rt::drawPanel(panel).textWidth(rt::panelText(*value));
+    return rt::drawPanel(panel).textWidth(panelText(*value));
 }
 
 int PanelTextHeight(UnitRef panel, const std::optional<Text>& value)
@@ -84,4 +55,17 @@ int PanelTextHeight(UnitRef panel, const std::optional<Text>& value)
     if (!value)
         return 0;
     return rt::drawPanel(panel).textHeight();
+}
+
+void PanelCopy(UnitRef source, Arg<int> sourceLeft, Arg<int> sourceTop, Arg<int> width, Arg<int> height,
+    Arg<UnitRef> destination, Arg<int> destLeft, Arg<int> destTop, Arg<int> mode)
+{
+    rt::DrawPanelUnit& from = rt::drawPanel(source);
+    rt::DrawPanelUnit& to = rt::drawPanel(destination.value_or(source));
+    rt::copyPanel(from, sourceLeft, sourceTop, width, height, to, destLeft, destTop, mode);
+}
+
+std::optional<ByteSet> PanelGetPicture(UnitRef panel, Arg<int> width, Arg<int> height)
+{
+    return rt::panelPicture(rt::drawPanel(panel), width, height);
 }
