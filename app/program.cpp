@@ -3,9 +3,9 @@
 #include "globals.h"
 #include "handlers.h"
 #include "ids.h"
-#include "window_data.h"
 #include "platform/program.h"
 #include "platform/runtime.h"
+#include "window_data.h"
 
 void startUp()
 {
@@ -24,15 +24,15 @@ int ProgramEntry()
 
 const ProgramDescription& TheProgram()
 {
-    static const ProgramDescription program{
+    static const ProgramDescription program {
         "墨迹工坊",
         {
-            {"main", windowdata::Main},
-            {"about", windowdata::About},
-            {"font", windowdata::Font},
+            { "main", windowdata::Main },
+            { "about", windowdata::About },
+            { "font", windowdata::Font },
         },
         {
-#define HANDLER(name) {#name, &name}
+#define HANDLER(name) { #name, &name }
             HANDLER(OnMainWindowCreated),
             HANDLER(RenderSignatures),
             HANDLER(SaveSignatureImage),
@@ -44,7 +44,7 @@ const ProgramDescription& TheProgram()
             HANDLER(OpenBackupSiteLink),
 #undef HANDLER
         },
-        {windowdata::Icon16, windowdata::Icon32, windowdata::Icon48},
+        { windowdata::Icon16, windowdata::Icon32, windowdata::Icon48 },
     };
     return program;
 }

@@ -6,11 +6,21 @@
 
 namespace {
 
-const std::vector<std::optional<Text>> kFontFaces{
-    "方正小篆体", "方正黄草简体", "方正硬笔行书简体", "云墨签名体", "华文行楷", "华文隶书",
+const std::vector<std::optional<Text>> kFontFaces {
+    "方正小篆体",
+    "方正黄草简体",
+    "方正硬笔行书简体",
+    "云墨签名体",
+    "华文行楷",
+    "华文隶书",
 };
-const std::vector<std::optional<Text>> kStyleNames{
-    "篆体签", "草书签", "行书签", "艺术签", "英文签", "英文签",
+const std::vector<std::optional<Text>> kStyleNames {
+    "篆体签",
+    "草书签",
+    "行书签",
+    "艺术签",
+    "英文签",
+    "英文签",
 };
 
 constexpr UnitRef kChineseName = ids::main::编辑框1;
@@ -24,7 +34,10 @@ constexpr int kEnglishSize = 28;
 constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kBlack = 0x000000;
 
-Text orEmpty(const std::optional<Text>& text) { return text.value_or(Text()); }
+Text orEmpty(const std::optional<Text>& text)
+{
+    return text.value_or(Text());
+}
 
 // An absent name is measured and written as the empty text.
 const std::optional<Text> kEmptyText = Text();
@@ -58,7 +71,7 @@ void RenderSignatures()
         WriteUnitProperty(panel, PanelFont, FontFace, "宋体");
         WriteUnitProperty(panel, PanelFont, FontSize, kCaptionSize);
         WriteUnitProperty(panel, PanelFont, FontBold, false);
-        PanelWriteAt(panel, 5, 5, {orEmpty(styleNames.at(i))});
+        PanelWriteAt(panel, 5, 5, { orEmpty(styleNames.at(i)) });
 
         WriteUnitProperty(panel, PanelFont, FontFace, fontFaces.at(i));
         WriteUnitProperty(panel, PanelFont, FontSize, kChineseSize);
@@ -80,6 +93,6 @@ void RenderSignatures()
         const int panelHeight = ReadUnitProperty(panel, PropHeight).toInt();
         const double y = (double(panelHeight) - double(textHeight)) / 2.0;
         // int() truncates toward zero: -10.5 becomes -10, not -11.
-        PanelWriteAt(panel, int(x), int(y), {*shown});
+        PanelWriteAt(panel, int(x), int(y), { *shown });
     }
 }

@@ -14,8 +14,14 @@ constexpr UnitRef kCanvas = ids::main::保存图片;
 constexpr double kColumns = 2.0;
 constexpr double kParityTolerance = 1e-7;
 
-int panelWidth() { return ReadUnitProperty(panels.at(1), PropWidth).toInt(); }
-int panelHeight() { return ReadUnitProperty(panels.at(1), PropHeight).toInt(); }
+int panelWidth()
+{
+    return ReadUnitProperty(panels.at(1), PropWidth).toInt();
+}
+int panelHeight()
+{
+    return ReadUnitProperty(panels.at(1), PropHeight).toInt();
+}
 
 } // namespace
 
@@ -32,7 +38,7 @@ void SaveSignatureImage()
     int y = 0;
     const int count = panels.count();
     for (int i = 1; i <= count; ++i) {
-        const bool even = std::fabs(Remainder(double(i), {kColumns})) <= kParityTolerance;
+        const bool even = std::fabs(Remainder(double(i), { kColumns })) <= kParityTolerance;
         const int x = even ? panelWidth() : 0;
         PanelCopy(panels.at(i), Omitted, Omitted, Omitted, Omitted, kCanvas, x, y, CopyPlain);
         if (x > 0)
@@ -43,5 +49,5 @@ void SaveSignatureImage()
     const Text path = ReadUnitProperty(kSaveDialog, DialogFileName).text().value_or(Text());
     // A missing picture writes nothing rather than emptying the file the user chose.
     if (picture)
-        WriteToFile(path, {*picture});
+        WriteToFile(path, { *picture });
 }

@@ -30,8 +30,14 @@
 
 namespace {
 
-void put16(QByteArray& b, int at, quint16 v) { std::memcpy(b.data() + at, &v, 2); }
-void put32(QByteArray& b, int at, quint32 v) { std::memcpy(b.data() + at, &v, 4); }
+void put16(QByteArray& b, int at, quint16 v)
+{
+    std::memcpy(b.data() + at, &v, 2);
+}
+void put32(QByteArray& b, int at, quint32 v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
 
 // The floor's own bitmap writer: the same 54-byte header and bottom-up BGR rows.
 QByteArray encodeBmp(const QImage& image)
@@ -91,7 +97,7 @@ int main(int argc, char** argv)
     auto project = [&] {
         const auto picture = compose();
         if (picture)
-            WriteToFile(projectPath, {*picture});
+            WriteToFile(projectPath, { *picture });
     };
     auto floorCompose = [&] {
         QImage composed(360, 300, QImage::Format_RGB32);
@@ -114,8 +120,9 @@ int main(int argc, char** argv)
     };
     bench::compare("save road", project, floor, 1.2);
     // The same without the file, to tell the composition from the writing.
-    bench::compare("  composition alone", [&] { compose(); }, [&] { floorCompose(); }, 1.2);
-    std::printf("%-28s project file %lld bytes, floor file %lld bytes\n", "", QFile(QString::fromStdString(projectPath)).size(),
-                QFile(floorPath).size());
+    bench::compare(
+        "  composition alone", [&] { compose(); }, [&] { floorCompose(); }, 1.2);
+    std::printf("%-28s project file %lld bytes, floor file %lld bytes\n", "",
+        QFile(QString::fromStdString(projectPath)).size(), QFile(floorPath).size());
     return 0;
 }

@@ -31,7 +31,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         if (display && *display)
             std::fprintf(stderr, "%.*s: cannot open the display \"%s\".\n", nameLength, g_programName.data(), display);
         else
-            std::fprintf(stderr, "%.*s: cannot open the display: DISPLAY is not set.\n", nameLength, g_programName.data());
+            std::fprintf(
+                stderr, "%.*s: cannot open the display: DISPLAY is not set.\n", nameLength, g_programName.data());
         std::fflush(stderr);
         std::_Exit(1);
     }

@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-webengine-dev libgl-dev libxcb1-dev
               qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming)
-test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang
+test_packages=(xvfb xauth xdotool openbox x11-utils imagemagick python3 python3-fonttools clang clang-format
                libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-arphic-ukai
                fonts-wqy-zenhei strace locales)
 bench_packages=(valgrind python3-xlib)

@@ -5,7 +5,8 @@
 #                   as Qt is); any sanitizer report fails the run;
 #   3. build-fuzz/  the libFuzzer targets (clang), each run for a bounded time on a copy of its
 #                   seed corpus, so that the repository is not written.
-# Every build treats compiler warnings as errors.
+# Before them, every C++ file is checked against .clang-format; every build treats compiler
+# warnings as errors.
 # Arguments go to the first ctest run (for example -R e2e_save); JOBS sets the parallelism.
 # The last line counts every test of the three parts: "N passed, M failed".
 set -euo pipefail
@@ -34,6 +35,20 @@ count_ctest() {
         failed=$((failed + 1))
     fi
 }
+
+echo "== Style: every C++ file laid out as .clang-format says"
+unformatted=()
+while IFS= read -r -d '' file; do
+    clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
+done < <(find app platform runtime tests bench -name '*.cpp' -print0 -o -name '*.h' -print0 | sort -z)
+if [ ${#unformatted[@]} -eq 0 ]; then
+    echo "every file as laid out"
+    passed=$((passed + 1))
+else
+    echo "not laid out as .clang-format says (clang-format -i lays them out):"
+    printf '  %s\n' "${unformatted[@]}"
+    failed=$((failed + 1))
+fi
 
 echo "== Normal build: in-process tests and end-to-end scenarios"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOJI_WERROR=ON >/dev/null

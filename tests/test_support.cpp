@@ -36,10 +36,13 @@ QString g_lastFatalText;
 void captureFatalErrors()
 {
     rt::seams::fatalBox = [](const QString& text) { g_lastFatalText = text; };
-    rt::seams::fatalExit = [](int code) { throw FatalExit{code, g_lastFatalText}; };
+    rt::seams::fatalExit = [](int code) { throw FatalExit { code, g_lastFatalText }; };
 }
 
-void handOverProgram() { rt::setProgram(TheProgram()); }
+void handOverProgram()
+{
+    rt::setProgram(TheProgram());
+}
 
 void startProgram()
 {
@@ -97,9 +100,15 @@ rt::Unit& unitOf(UnitRef ref)
     return *unit;
 }
 
-rt::DrawPanelUnit& panelOf(UnitRef ref) { return dynamic_cast<rt::DrawPanelUnit&>(unitOf(ref)); }
+rt::DrawPanelUnit& panelOf(UnitRef ref)
+{
+    return dynamic_cast<rt::DrawPanelUnit&>(unitOf(ref));
+}
 
-QWidget* widgetOf(UnitRef ref) { return unitOf(ref).widget(); }
+QWidget* widgetOf(UnitRef ref)
+{
+    return unitOf(ref).widget();
+}
 
 rt::FormWindow* windowOf(WindowId id)
 {
@@ -107,7 +116,10 @@ rt::FormWindow* windowOf(WindowId id)
     return w ? w->window.data() : nullptr;
 }
 
-void click(UnitRef ref) { QTest::mouseClick(widgetOf(ref), Qt::LeftButton); }
+void click(UnitRef ref)
+{
+    QTest::mouseClick(widgetOf(ref), Qt::LeftButton);
+}
 
 QList<QImage> panelSurfaces()
 {

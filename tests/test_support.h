@@ -173,11 +173,11 @@ private:
 #include <QTest>
 
 /// QTEST_MAIN with the process prepared as the program prepares it.
-#define MOJI_TEST_MAIN(TestClass)                                                                  \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        rt::prepareProcess();                                                                      \
-        QApplication app(argc, argv);                                                              \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
+#define MOJI_TEST_MAIN(TestClass)                                                                                      \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        rt::prepareProcess();                                                                                          \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -323,16 +323,16 @@ private slots:
             << Misuse([] { PanelClear(kChineseName); }) << QStringLiteral("单元 0x16010002 不是画板");
         QTest::newRow("text measured on a check box")
             << Misuse([=] { PanelTextWidth(inverted, Text("江月")); }) << QStringLiteral("单元 0x16010013 不是画板");
-        QTest::newRow("panel copied onto a button")
-            << Misuse([=] { PanelCopy(kPanels[0], 0, 0, 10, 10, preview); }) << QStringLiteral("单元 0x16010008 不是画板");
+        QTest::newRow("panel copied onto a button") << Misuse([=] { PanelCopy(kPanels[0], 0, 0, 10, 10, preview); })
+                                                    << QStringLiteral("单元 0x16010008 不是画板");
         QTest::newRow("picture of a common dialog")
             << Misuse([=] { PanelGetPicture(dialog); }) << QStringLiteral("单元 0x16010033 不是画板");
         QTest::newRow("dialog opened on a panel")
             << Misuse([] { DialogOpen(kPanels[0]); }) << QStringLiteral("单元 0x16010003 不是通用对话框");
         QTest::newRow("property unknown to a check box read")
             << Misuse([=] { ReadUnitProperty(inverted, 99); }) << QStringLiteral("单元 0x16010013 不能读取属性 99");
-        QTest::newRow("property unknown to a button written")
-            << Misuse([=] { WriteUnitProperty(preview, 8, Value(1)); }) << QStringLiteral("单元 0x16010008 不能写入属性 8");
+        QTest::newRow("property unknown to a button written") << Misuse(
+            [=] { WriteUnitProperty(preview, 8, Value(1)); }) << QStringLiteral("单元 0x16010008 不能写入属性 8");
         QTest::newRow("a panel's font written whole")
             << Misuse([] { WriteUnitProperty(kPanels[0], PanelFont, Value("宋体")); })
             << QStringLiteral("单元 0x16010003 不能写入属性 22");

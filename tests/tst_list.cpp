@@ -35,7 +35,7 @@ private slots:
         QFETCH(int, code);
         List<UnitRef> list;
         for (int i = 0; i < size; ++i)
-            list.append(UnitRef{1, UnitId(i)});
+            list.append(UnitRef { 1, UnitId(i) });
         try {
             list.at(index);
             QFAIL("an index out of range did not end the program");
@@ -52,7 +52,8 @@ private slots:
             list.at(0);
             QFAIL("no fatal error");
         } catch (const testing::FatalExit& exit) {
-            QCOMPARE(exit.text, QStringLiteral("运行时出错!\r\n\r\n错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n"));
+            QCOMPARE(exit.text,
+                QStringLiteral("运行时出错!\r\n\r\n错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n"));
         }
     }
 
@@ -60,16 +61,16 @@ private slots:
     {
         List<UnitRef> list;
         for (UnitId i = 1; i <= 6; ++i) {
-            list.append(UnitRef{7, i});
+            list.append(UnitRef { 7, i });
             QCOMPARE(list.count(), int(i));
         }
         for (int i = 1; i <= 6; ++i)
-            QCOMPARE(list.at(i), (UnitRef{7, UnitId(i)}));
+            QCOMPARE(list.at(i), (UnitRef { 7, UnitId(i) }));
     }
 
     void replaceByCopyMakesTextsOfTheirOwn()
     {
-        const std::vector<std::optional<Text>> constants{"甲", std::nullopt, "英文签", "英文签"};
+        const std::vector<std::optional<Text>> constants { "甲", std::nullopt, "英文签", "英文签" };
         TextList list;
         list.append(Text("old"));
         list.replaceByCopy(constants);
@@ -85,9 +86,9 @@ private slots:
     void freeGlobalsSkipsAbsentTexts()
     {
         InitGlobals();
-        styleNames.replaceByCopy({"a", std::nullopt, "c"});
-        fontFaces.replaceByCopy({std::nullopt});
-        panels.append(UnitRef{1, 2});
+        styleNames.replaceByCopy({ "a", std::nullopt, "c" });
+        fontFaces.replaceByCopy({ std::nullopt });
+        panels.append(UnitRef { 1, 2 });
         FreeGlobals();
         QCOMPARE(styleNames.count(), 0);
         QCOMPARE(fontFaces.count(), 0);

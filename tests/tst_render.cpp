@@ -614,9 +614,9 @@ private slots:
             int points;
             FontMember style;
         };
-        const Font fonts[] = { { kBarsFace, kBarsPoints, FontSize }, { "宋体", 9, FontSize }, { "方正小篆体", 36, FontSize },
-            { "华文行楷", 28, FontBold }, { "华文隶书", 28, FontItalic }, { "宋体", 16, FontUnderline },
-            { "云墨签名体", 36, FontStrikeOut } };
+        const Font fonts[] = { { kBarsFace, kBarsPoints, FontSize }, { "宋体", 9, FontSize },
+            { "方正小篆体", 36, FontSize }, { "华文行楷", 28, FontBold }, { "华文隶书", 28, FontItalic },
+            { "宋体", 16, FontUnderline }, { "云墨签名体", 36, FontStrikeOut } };
         const UnitRef ref = kPanels[0];
         rt::DrawPanelUnit& panel = testing::panelOf(ref);
         for (const Font& font : fonts) {
@@ -637,13 +637,14 @@ private slots:
                         painter.setFont(panel.drawingFont());
                         painter.setPen(kWhite);
                         if (textBack != DefaultColour)
-                            painter.fillRect(QRect(x, 20, width, metrics.ascent() + metrics.descent()), qRgb(0, 255, 0));
+                            painter.fillRect(
+                                QRect(x, 20, width, metrics.ascent() + metrics.descent()), qRgb(0, 255, 0));
                         painter.drawText(x, 20 + metrics.ascent(), text);
                     }
                     static const char* const styles[] = { "", "bold", "italic", "struck out", "underlined", "" };
                     const QByteArray row = QByteArray(font.face.c_str()) + ' ' + QByteArray::number(font.points) + ' '
-                                           + styles[font.style] + " at x " + QByteArray::number(x)
-                                           + (textBack == DefaultColour ? "" : " on green");
+                        + styles[font.style] + " at x " + QByteArray::number(x)
+                        + (textBack == DefaultColour ? "" : " on green");
                     QVERIFY2(panel.textWidth(text) == width, row);
                     panel.writeAt(x, 20, { text });
                     QVERIFY2(panel.surface() == expected, row);

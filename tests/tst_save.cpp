@@ -1286,12 +1286,12 @@ private slots:
         QTest::addColumn<bool>("confirmOverwrite");
         QTest::newRow("the window's Save As")
             << Settings {} << int(QFileDialog::AcceptSave) << int(QFileDialog::AnyFile) << true;
-        QTest::newRow("no overwrite prompt")
-            << Settings { { dlg::overwritePrompt.number, false } } << int(QFileDialog::AcceptSave) << int(QFileDialog::AnyFile) << false;
+        QTest::newRow("no overwrite prompt") << Settings { { dlg::overwritePrompt.number, false } }
+                                             << int(QFileDialog::AcceptSave) << int(QFileDialog::AnyFile) << false;
         QTest::newRow("Open, file must exist")
             << Settings { { DialogType, 0 } } << int(QFileDialog::AcceptOpen) << int(QFileDialog::ExistingFile) << true;
-        QTest::newRow("Open, any file") << Settings { { DialogType, 0 }, { dlg::fileMustExist.number, false } } << int(QFileDialog::AcceptOpen)
-                                        << int(QFileDialog::AnyFile) << true;
+        QTest::newRow("Open, any file") << Settings { { DialogType, 0 }, { dlg::fileMustExist.number, false } }
+                                        << int(QFileDialog::AcceptOpen) << int(QFileDialog::AnyFile) << true;
     }
     void dialogSettings()
     {
@@ -1438,11 +1438,14 @@ private slots:
         QTest::newRow("missing folder without path must exist")
             << Settings { { dlg::pathMustExist.number, false } } << "missing/a.bmp" << yes << 0 << true;
         QTest::newRow("new file although file must exist") << Settings {} << "new.bmp" << yes << 0 << true;
-        QTest::newRow("create prompt, yes") << Settings { { dlg::createPrompt.number, true } } << "new.bmp" << yes << 1 << true;
-        QTest::newRow("create prompt, no") << Settings { { dlg::createPrompt.number, true } } << "new.bmp" << no << 1 << false;
+        QTest::newRow("create prompt, yes")
+            << Settings { { dlg::createPrompt.number, true } } << "new.bmp" << yes << 1 << true;
+        QTest::newRow("create prompt, no")
+            << Settings { { dlg::createPrompt.number, true } } << "new.bmp" << no << 1 << false;
         QTest::newRow("overwrite, yes") << Settings {} << "existing.bmp" << yes << 1 << true;
         QTest::newRow("overwrite, no") << Settings {} << "existing.bmp" << no << 1 << false;
-        QTest::newRow("overwrite prompt off") << Settings { { dlg::overwritePrompt.number, false } } << "existing.bmp" << no << 0 << true;
+        QTest::newRow("overwrite prompt off")
+            << Settings { { dlg::overwritePrompt.number, false } } << "existing.bmp" << no << 0 << true;
     }
     void confirmationChecks()
     {

@@ -18,12 +18,12 @@
 #include "runtime/windows/form_window.h"
 #include "runtime/windows/modal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -55,9 +55,11 @@ void addProbe()
     AddExitRoutine(&probeRoutine);
 }
 
-void noHandler() {}
+void noHandler()
+{
+}
 
-const std::vector<HandlerEntry> kHandlers{{"Known", &noHandler}};
+const std::vector<HandlerEntry> kHandlers { { "Known", &noHandler } };
 
 // Steps of the program in which memory for a list or a text is asked for.
 enum MemoryStep { FillTables, ReadChineseName, ReadEnglishName };
@@ -73,7 +75,8 @@ QString outOfMemoryText(std::size_t bytes)
 QByteArray windowWith(const QByteArray& units)
 {
     return R"({"windowId":"0x52010009","window":{"id":"0x06010008","left":0,"top":0,"width":100,"height":100,
-               "settings":{"title":"t"},"events":{}},"units":[)" + units + "]}";
+               "settings":{"title":"t"},"events":{}},"units":[)"
+        + units + "]}";
 }
 
 // Counts the paints of a web-browser box and notes whether its control existed at the first.
@@ -128,9 +131,13 @@ private slots:
         QTest::newRow("unknown handler") << windowWith(QByteArray(button).replace("Known", "Unknown")) << false;
         QTest::newRow("unknown event") << windowWith(QByteArray(button).replace("\"clicked\"", "\"pressed\"")) << false;
         QTest::newRow("event by number") << windowWith(QByteArray(button).replace("\"clicked\"", "\"0\"")) << false;
-        QTest::newRow("event of another kind") << windowWith(QByteArray(button).replace("\"clicked\"", "\"created\"")) << false;
-        QTest::newRow("unit id of a window") << windowWith(QByteArray(button).replace("0x16010001", "0x06010001")) << false;
-        QTest::newRow("parent missing") << windowWith(QByteArray(button).replace("\"parent\":0", "\"parent\":\"0x16019999\"")) << false;
+        QTest::newRow("event of another kind")
+            << windowWith(QByteArray(button).replace("\"clicked\"", "\"created\"")) << false;
+        QTest::newRow("unit id of a window")
+            << windowWith(QByteArray(button).replace("0x16010001", "0x06010001")) << false;
+        QTest::newRow("parent missing") << windowWith(
+            QByteArray(button).replace("\"parent\":0", "\"parent\":\"0x16019999\""))
+                                        << false;
         QTest::newRow("unit without size") << windowWith(QByteArray(button).replace("\"width\":3,", "")) << false;
     }
     void templateCheck()
@@ -138,7 +145,8 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(bool, valid);
         std::string why;
-        const auto t = rt::readWindowTemplate(std::string_view(data.constData(), std::size_t(data.size())), kHandlers, &why);
+        const auto t
+            = rt::readWindowTemplate(std::string_view(data.constData(), std::size_t(data.size())), kHandlers, &why);
         QCOMPARE(t.has_value(), valid);
         QCOMPARE(why.empty(), valid);
     }
@@ -161,23 +169,40 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("window title") << "Window" << "title" << QVariant(QString());
-        QTest::newRow("button type") << "Button" << "type" << QVariant(0);
-        QTest::newRow("check box checked") << "CheckBox" << "checked" << QVariant(false);
-        QTest::newRow("panel border") << "DrawPanel" << "border" << QVariant(0);
-        QTest::newRow("panel background") << "DrawPanel" << "backgroundColour" << QVariant(qlonglong(DefaultColour));
-        QTest::newRow("panel auto-redraw") << "DrawPanel" << "autoRedraw" << QVariant(true);
-        QTest::newRow("panel text colour") << "DrawPanel" << "textColour" << QVariant(0);
-        QTest::newRow("panel text background") << "DrawPanel" << "textBackground" << QVariant(qlonglong(DefaultColour));
-        QTest::newRow("dialog type") << "CommonDlg" << "dialogType" << QVariant(0);
-        QTest::newRow("dialog file name") << "CommonDlg" << "fileName" << QVariant(QString());
-        QTest::newRow("dialog overwrite prompt") << "CommonDlg" << "overwritePrompt" << QVariant(false);
-        QTest::newRow("picture box background") << "PicBox" << "backgroundColour" << QVariant(qlonglong(DefaultColour));
-        QTest::newRow("label caption") << "Label" << "caption" << QVariant(QString());
-        QTest::newRow("label word wrap") << "Label" << "wordWrap" << QVariant(false);
-        QTest::newRow("label vertical alignment") << "Label" << "verticalAlignment" << QVariant(1);
-        QTest::newRow("transparent label word wrap") << "TransLabel" << "wordWrap" << QVariant(true);
-        QTest::newRow("transparent label text colour") << "TransLabel" << "textColour" << QVariant(0);
+        QTest::newRow("window title") << "Window"
+                                      << "title" << QVariant(QString());
+        QTest::newRow("button type") << "Button"
+                                     << "type" << QVariant(0);
+        QTest::newRow("check box checked") << "CheckBox"
+                                           << "checked" << QVariant(false);
+        QTest::newRow("panel border") << "DrawPanel"
+                                      << "border" << QVariant(0);
+        QTest::newRow("panel background") << "DrawPanel"
+                                          << "backgroundColour" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("panel auto-redraw") << "DrawPanel"
+                                           << "autoRedraw" << QVariant(true);
+        QTest::newRow("panel text colour") << "DrawPanel"
+                                           << "textColour" << QVariant(0);
+        QTest::newRow("panel text background") << "DrawPanel"
+                                               << "textBackground" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("dialog type") << "CommonDlg"
+                                     << "dialogType" << QVariant(0);
+        QTest::newRow("dialog file name") << "CommonDlg"
+                                          << "fileName" << QVariant(QString());
+        QTest::newRow("dialog overwrite prompt") << "CommonDlg"
+                                                 << "overwritePrompt" << QVariant(false);
+        QTest::newRow("picture box background") << "PicBox"
+                                                << "backgroundColour" << QVariant(qlonglong(DefaultColour));
+        QTest::newRow("label caption") << "Label"
+                                       << "caption" << QVariant(QString());
+        QTest::newRow("label word wrap") << "Label"
+                                         << "wordWrap" << QVariant(false);
+        QTest::newRow("label vertical alignment") << "Label"
+                                                  << "verticalAlignment" << QVariant(1);
+        QTest::newRow("transparent label word wrap") << "TransLabel"
+                                                     << "wordWrap" << QVariant(true);
+        QTest::newRow("transparent label text colour") << "TransLabel"
+                                                       << "textColour" << QVariant(0);
     }
     void unstoredSettingsReadAsTheirDefaults()
     {
@@ -247,7 +272,7 @@ private slots:
         QVERIFY(window->window->isVisible());
         QCOMPARE(window->window->windowTitle(), QStringLiteral("墨迹工坊  v6.0"));
         // The template stores no icon, so the window shows the program's own, in three sizes.
-        QCOMPARE(window->window->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+        QCOMPARE(window->window->windowIcon().availableSizes(), (QList<QSize> { { 16, 16 }, { 32, 32 }, { 48, 48 } }));
     }
 
     void exitRoutineRegisteredTwiceRunsOnce()
@@ -474,7 +499,7 @@ private slots:
             QTest::mouseClick(preview.widget(), Qt::LeftButton);
             clickedWhileOpen = true;
         };
-        rt::seams::fatalExit = [](int code) { throw testing::FatalExit{code, {}}; };
+        rt::seams::fatalExit = [](int code) { throw testing::FatalExit { code, {} }; };
         try {
             ReportRuntimeError(1);
         } catch (const testing::FatalExit& exit) {

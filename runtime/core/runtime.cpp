@@ -54,7 +54,10 @@ const WindowTemplate* Runtime::findTemplate(WindowId id) const
     return nullptr;
 }
 
-void Runtime::releaseTemplates() { m_templates.clear(); }
+void Runtime::releaseTemplates()
+{
+    m_templates.clear();
+}
 
 void Runtime::addExitRoutine(void (*routine)())
 {
@@ -70,7 +73,10 @@ void Runtime::runExitRoutines()
     m_exitRoutines.clear();
 }
 
-void Runtime::dropExitRoutines() { m_exitRoutines.clear(); }
+void Runtime::dropExitRoutines()
+{
+    m_exitRoutines.clear();
+}
 
 void Runtime::raiseEvent(WindowId window, UnitId unitId, int event)
 {
@@ -153,7 +159,10 @@ Unit& Runtime::unit(UnitRef ref)
     return *u;
 }
 
-void Runtime::enterMainLoop() { m_loopEntered = true; }
+void Runtime::enterMainLoop()
+{
+    m_loopEntered = true;
+}
 
 void Runtime::postQuitRequest()
 {

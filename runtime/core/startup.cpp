@@ -63,7 +63,10 @@ void endSupportLibraries()
 
 } // namespace
 
-void setProgram(const ProgramDescription& program) { Runtime::instance().setProgram(&program); }
+void setProgram(const ProgramDescription& program)
+{
+    Runtime::instance().setProgram(&program);
+}
 
 int runExitProcessing(int exitCode)
 {
@@ -112,8 +115,8 @@ void startRuntime()
     // A window whose template stores no icon shows the program's own.
     QIcon icon;
     for (std::string_view image : Runtime::instance().program()->icons)
-        icon.addPixmap(QPixmap::fromImage(QImage::fromData(
-            QByteArray::fromRawData(image.data(), qsizetype(image.size())), "XPM")));
+        icon.addPixmap(QPixmap::fromImage(
+            QImage::fromData(QByteArray::fromRawData(image.data(), qsizetype(image.size())), "XPM")));
     QGuiApplication::setWindowIcon(icon);
 }
 

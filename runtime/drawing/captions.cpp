@@ -34,19 +34,19 @@ void paintCaption(QPainter& painter, const QRect& rect, const QString& caption, 
     };
     switch (style.effect) {
     case 1:
-        draw({1, 1}, Qt::white);
-        draw({0, 0}, style.colour);
+        draw({ 1, 1 }, Qt::white);
+        draw({ 0, 0 }, style.colour);
         break;
     case 2:
-        draw({0, 0}, Qt::white);
-        draw({1, 1}, style.colour);
+        draw({ 0, 0 }, Qt::white);
+        draw({ 1, 1 }, style.colour);
         break;
     case 3:
-        draw({2, 2}, Qt::black);
-        draw({0, 0}, style.colour);
+        draw({ 2, 2 }, Qt::black);
+        draw({ 0, 0 }, style.colour);
         break;
     default:
-        draw({0, 0}, style.colour);
+        draw({ 0, 0 }, style.colour);
         break;
     }
 }

@@ -14,8 +14,8 @@ struct CaptionStyle {
     QFont font;
     QColor colour;
     int effect = 0;
-    int horizontal = 0;  // 0 left, 1 centre, 2 right
-    int vertical = 1;    // 0 top, 1 centre, 2 bottom; not applied with word wrap
+    int horizontal = 0; // 0 left, 1 centre, 2 right
+    int vertical = 1; // 0 top, 1 centre, 2 bottom; not applied with word wrap
     bool wordWrap = false;
 };
 

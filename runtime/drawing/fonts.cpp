@@ -13,9 +13,9 @@ void installSystemFaceSubstitutes()
     // AR PL UMing is a Song (Ming) face with SimSun's metrics at the sizes the templates use,
     // so captions keep the line heights they were laid out for; WenQuanYi Micro Hei is made
     // after Microsoft YaHei. They are used only when the named face itself is missing.
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN")});
-    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
-                               {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(QStringLiteral("宋体"), { QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN") });
+    QFont::insertSubstitutions(
+        QStringLiteral("微软雅黑"), { QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei") });
 }
 
 LogFont defaultGuiLogFont()
@@ -50,6 +50,9 @@ QFont makeFont(const LogFont& lf)
     return font;
 }
 
-LogFont storedOrDefault(const LogFont* stored) { return stored ? *stored : defaultGuiLogFont(); }
+LogFont storedOrDefault(const LogFont* stored)
+{
+    return stored ? *stored : defaultGuiLogFont();
+}
 
 } // namespace rt

@@ -48,8 +48,8 @@ void showBox(const QString& text)
         return;
     // The box has no owner and is not modal: the program's windows stay enabled and are
     // repainted while it is open, but no event reaches a handler any more.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok);
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);

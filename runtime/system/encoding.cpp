@@ -15,7 +15,10 @@ QStringEncoder& gbkEncoder()
 }
 
 // An unmappable character is replaced by one substitute byte per UTF-16 unit.
-int charBytes(char32_t c) { return c < 0x80 ? 1 : int(QByteArray(gbkEncoder().encode(QString::fromUcs4(&c, 1))).size()); }
+int charBytes(char32_t c)
+{
+    return c < 0x80 ? 1 : int(QByteArray(gbkEncoder().encode(QString::fromUcs4(&c, 1))).size());
+}
 
 } // namespace
 
@@ -29,7 +32,10 @@ int cp936ByteCount(const QString& text)
     return int(QByteArray(gbkEncoder().encode(text)).size());
 }
 
-int cp936ByteCount(const Text& text) { return cp936ByteCount(toQt(text)); }
+int cp936ByteCount(const Text& text)
+{
+    return cp936ByteCount(toQt(text));
+}
 
 QString cp936Truncate(const QString& text, int maxBytes)
 {

@@ -14,7 +14,13 @@ int cp936ByteCount(const QString& text);
 /// The longest leading part of the text that fits in maxBytes of code page 936, whole characters only.
 QString cp936Truncate(const QString& text, int maxBytes);
 
-inline QString toQt(const Text& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-inline Text fromQt(const QString& text) { return text.toStdString(); }
+inline QString toQt(const Text& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+inline Text fromQt(const QString& text)
+{
+    return text.toStdString();
+}
 
 } // namespace rt

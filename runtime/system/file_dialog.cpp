@@ -218,8 +218,8 @@ bool openFileDialog(CommonDlgUnit& unit)
 
     // The dialog belongs to the unit's window, which it blocks while it runs; the guard notices
     // a dialog destroyed with its window inside the loop.
-    QPointer<CommonFileDialog> dialog = new CommonFileDialog(
-        unit.widget()->window(), unit.setting(settings::pathMustExist).toBool(), unit.setting(settings::createPrompt).toBool());
+    QPointer<CommonFileDialog> dialog = new CommonFileDialog(unit.widget()->window(),
+        unit.setting(settings::pathMustExist).toBool(), unit.setting(settings::createPrompt).toBool());
     dialog->setWindowModality(Qt::WindowModal);
     configure(*dialog, unit);
 

@@ -25,7 +25,11 @@ namespace {
 
 class Reader {
 public:
-    Reader(const std::vector<HandlerEntry>& handlers, std::string* error) : m_handlers(handlers), m_error(error) {}
+    Reader(const std::vector<HandlerEntry>& handlers, std::string* error)
+        : m_handlers(handlers)
+        , m_error(error)
+    {
+    }
 
     bool fail(const std::string& why)
     {
@@ -83,9 +87,8 @@ public:
             return fail("a font setting is not a font record");
         const QJsonObject o = v.toObject();
         int fields[13] = {};
-        const char* names[13] = {"height", "width", "escapement", "orientation", "weight", "italic", "underline",
-                                 "strikeOut", "charSet", "outPrecision", "clipPrecision", "quality",
-                                 "pitchAndFamily"};
+        const char* names[13] = { "height", "width", "escapement", "orientation", "weight", "italic", "underline",
+            "strikeOut", "charSet", "outPrecision", "clipPrecision", "quality", "pitchAndFamily" };
         for (int i = 0; i < 13; ++i)
             if (!readInt(o, names[i], &fields[i], false))
                 return false;
@@ -237,7 +240,7 @@ public:
         const QJsonValue units = root.value(QLatin1String("units"));
         if (!units.isArray())
             return fail("no units"), std::nullopt;
-        std::set<UnitId> seen{t.window.id};
+        std::set<UnitId> seen { t.window.id };
         for (const QJsonValue& v : units.toArray()) {
             UnitTemplate u;
             if (!readUnit(v, &u, false))
@@ -268,8 +271,8 @@ private:
 
 } // namespace
 
-std::optional<WindowTemplate> readWindowTemplate(std::string_view data, const std::vector<HandlerEntry>& handlers,
-                                                 std::string* error)
+std::optional<WindowTemplate> readWindowTemplate(
+    std::string_view data, const std::vector<HandlerEntry>& handlers, std::string* error)
 {
     return Reader(handlers, error).read(data);
 }

@@ -11,7 +11,7 @@ namespace rt {
 
 /// Reads and checks one window template: known kinds and settings, valid identifiers and
 /// parents, and every event binding naming one of the handlers. On failure, error says why.
-std::optional<WindowTemplate> readWindowTemplate(std::string_view data, const std::vector<HandlerEntry>& handlers,
-                                                 std::string* error);
+std::optional<WindowTemplate> readWindowTemplate(
+    std::string_view data, const std::vector<HandlerEntry>& handlers, std::string* error);
 
 } // namespace rt

@@ -103,7 +103,10 @@ QRect DrawPanelUnit::drawingArea() const
     return rect().adjusted(b, b, -b, -b);
 }
 
-QColor DrawPanelUnit::fillColour() const { return toQColor(m_back); }
+QColor DrawPanelUnit::fillColour() const
+{
+    return toQColor(m_back);
+}
 
 void DrawPanelUnit::makeSurface(bool keepContents)
 {
@@ -362,7 +365,7 @@ namespace {
 bool sameFont(const LogFont& a, const LogFont& b)
 {
     return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline
-           && a.strikeOut == b.strikeOut && a.face == b.face;
+        && a.strikeOut == b.strikeOut && a.face == b.face;
 }
 
 } // namespace
@@ -397,7 +400,7 @@ namespace {
 bool layoutMatchesPainter(const QFont& font, const QString& text)
 {
     return !font.underline() && !font.strikeOut() && !text.contains(QChar::SoftHyphen) && !text.contains(QChar(0x9C))
-           && !text.contains(QChar::LineSeparator);
+        && !text.contains(QChar::LineSeparator);
 }
 
 } // namespace
@@ -475,7 +478,10 @@ int DrawPanelUnit::textHeight() const
     return m_font->ascent + m_font->descent;
 }
 
-QSize DrawPanelUnit::textExtent(const QString& text) const { return QSize(textWidth(text), textHeight()); }
+QSize DrawPanelUnit::textExtent(const QString& text) const
+{
+    return QSize(textWidth(text), textHeight());
+}
 
 namespace {
 
@@ -484,7 +490,7 @@ namespace {
 std::vector<QString> splitLines(const QString& text)
 {
     if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return {text};
+        return { text };
     std::vector<QString> lines;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {

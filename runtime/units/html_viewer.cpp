@@ -35,8 +35,8 @@ bool HtmlViewerUnit::controlAvailable()
     if (!fromEnvironment.isEmpty())
         return QFileInfo(QString::fromLocal8Bit(fromEnvironment)).isExecutable();
     const QString name = QStringLiteral("QtWebEngineProcess");
-    for (const QString& folder : {QCoreApplication::applicationDirPath(),
-                                  QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)})
+    for (const QString& folder :
+        { QCoreApplication::applicationDirPath(), QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) })
         if (QFileInfo(QDir(folder).filePath(name)).isExecutable())
             return true;
     return false;
@@ -90,7 +90,7 @@ void HtmlViewerUnit::startControl()
 
 void HtmlViewerUnit::applyZoom()
 {
-    static const double factors[] = {0.6, 0.8, 1.0, 1.2, 1.4};
+    static const double factors[] = { 0.6, 0.8, 1.0, 1.2, 1.4 };
     if (m_view)
         browserEngine()->setZoomFactor(m_view, factors[std::clamp(m_zoom, 0, 4)]);
 }

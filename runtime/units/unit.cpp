@@ -100,6 +100,9 @@ void Unit::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> height)
         resized();
 }
 
-void Unit::raiseEvent(const EventEntry& event) { Runtime::instance().raiseEvent(m_ref.window, m_ref.unit, event.number); }
+void Unit::raiseEvent(const EventEntry& event)
+{
+    Runtime::instance().raiseEvent(m_ref.window, m_ref.unit, event.number);
+}
 
 } // namespace rt

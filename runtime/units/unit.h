@@ -18,7 +18,11 @@ QColor toQColor(Colour colour, const QColor& fallback = ButtonFace);
 
 class Unit {
 public:
-    Unit(const UnitTemplate& tmpl, WindowId window) : m_tmpl(tmpl), m_ref{window, tmpl.id} {}
+    Unit(const UnitTemplate& tmpl, WindowId window)
+        : m_tmpl(tmpl)
+        , m_ref { window, tmpl.id }
+    {
+    }
     virtual ~Unit() = default;
     Unit(const Unit&) = delete;
     Unit& operator=(const Unit&) = delete;
@@ -47,7 +51,7 @@ protected:
     /// Raises one of the unit's events through the runtime's dispatcher.
     void raiseEvent(const EventEntry& event);
     /// The unit's geometry changed; kinds with a memory surface follow it.
-    virtual void resized() {}
+    virtual void resized() { }
 
 private:
     const UnitTemplate& m_tmpl;

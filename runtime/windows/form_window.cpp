@@ -27,7 +27,9 @@ namespace settings = schema::Window;
 } // namespace
 
 FormWindow::FormWindow(const WindowTemplate& tmpl, QWidget* owner)
-    : QWidget(owner, Qt::Window), Unit(tmpl.window, tmpl.id), m_window(tmpl)
+    : QWidget(owner, Qt::Window)
+    , Unit(tmpl.window, tmpl.id)
+    , m_window(tmpl)
 {
     const UnitTemplate& w = tmpl.window;
     const int border = w.setting(settings::border).toInt();
@@ -70,7 +72,7 @@ bool FormWindow::hasTitleBar() const
 {
     const UnitTemplate& w = m_window.window;
     return w.setting(settings::border).toInt() != 0
-           && (!w.setting(settings::title).text().value_or(Text()).empty() || w.setting(settings::controlBox).toBool());
+        && (!w.setting(settings::title).text().value_or(Text()).empty() || w.setting(settings::controlBox).toBool());
 }
 
 void FormWindow::addUnit(Unit* unit)
@@ -121,7 +123,8 @@ void FormWindow::move(Arg<int> left, Arg<int> top, Arg<int> width, Arg<int> heig
     const QSize outer = outerSizeFor(size(), border, hasTitleBar());
     const QPoint pos = frameGeometry().topLeft();
     const QPoint nextPos(left.value_or(pos.x()), top.value_or(pos.y()));
-    const QSize nextOuter(width && *width != -1 ? *width : outer.width(), height && *height != -1 ? *height : outer.height());
+    const QSize nextOuter(
+        width && *width != -1 ? *width : outer.width(), height && *height != -1 ? *height : outer.height());
     if (nextPos == pos && nextOuter == outer)
         return;
     setFixedSize(clientSizeFor(nextOuter, border, hasTitleBar()));
@@ -184,10 +187,10 @@ std::vector<Unit*> FormWindow::tabSequence() const
 {
     std::vector<Unit*> sequence;
     for (Unit* u : m_units)
-        if (u->tabStop() && u->widget()->isVisibleTo(const_cast<FormWindow*>(this)) && u->widget()->isEnabledTo(const_cast<FormWindow*>(this)))
+        if (u->tabStop() && u->widget()->isVisibleTo(const_cast<FormWindow*>(this))
+            && u->widget()->isEnabledTo(const_cast<FormWindow*>(this)))
             sequence.push_back(u);
-    std::stable_sort(sequence.begin(), sequence.end(),
-                     [](Unit* a, Unit* b) { return a->tabOrder() < b->tabOrder(); });
+    std::stable_sort(sequence.begin(), sequence.end(), [](Unit* a, Unit* b) { return a->tabOrder() < b->tabOrder(); });
     return sequence;
 }
 

@@ -49,7 +49,10 @@ QWidget* hiddenWindow()
     return g_hidden;
 }
 
-void releaseHiddenWindow() { delete g_hidden.data(); }
+void releaseHiddenWindow()
+{
+    delete g_hidden.data();
+}
 
 LoadedWindow* loadFromTemplate(const WindowTemplate& tmpl, QWidget* owner, bool hasParent, bool* loaded)
 {

@@ -8,8 +8,10 @@
 #include <cstdlib>
 
 namespace {
-void handler() {}
-const std::vector<HandlerEntry> kHandlers{{"OnMainWindowCreated", &handler}, {"RenderSignatures", &handler}};
+void handler()
+{
+}
+const std::vector<HandlerEntry> kHandlers { { "OnMainWindowCreated", &handler }, { "RenderSignatures", &handler } };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

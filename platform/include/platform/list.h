@@ -11,8 +11,7 @@
 inline constexpr int ErrorIndexAboveCount = 1;
 inline constexpr int ErrorIndexBelowOne = 4;
 
-template <typename T>
-class List {
+template <typename T> class List {
 public:
     /// The number of elements.
     std::int32_t count() const { return std::int32_t(m_items.size()); }

@@ -34,8 +34,7 @@ using Colour = std::uint32_t;
 inline constexpr Colour DefaultColour = 0xFF000000u;
 
 /// An argument that may be omitted; omitting is not the same as passing 0.
-template <typename T>
-using Arg = std::optional<T>;
+template <typename T> using Arg = std::optional<T>;
 inline constexpr std::nullopt_t Omitted = std::nullopt;
 
 /// Members of a font property, written one at a time.
@@ -53,13 +52,34 @@ enum FontMember : int {
 class Value {
 public:
     Value() = default;
-    Value(bool b) : m_v(b) {}
-    Value(int i) : m_v(std::int64_t(i)) {}
-    Value(std::int64_t i) : m_v(i) {}
-    Value(std::uint32_t c) : m_v(std::int64_t(c)) {}
-    Value(double d) : m_v(d) {}
-    Value(Text t) : m_v(std::move(t)) {}
-    Value(const char* t) : m_v(Text(t)) {}
+    Value(bool b)
+        : m_v(b)
+    {
+    }
+    Value(int i)
+        : m_v(std::int64_t(i))
+    {
+    }
+    Value(std::int64_t i)
+        : m_v(i)
+    {
+    }
+    Value(std::uint32_t c)
+        : m_v(std::int64_t(c))
+    {
+    }
+    Value(double d)
+        : m_v(d)
+    {
+    }
+    Value(Text t)
+        : m_v(std::move(t))
+    {
+    }
+    Value(const char* t)
+        : m_v(Text(t))
+    {
+    }
     Value(std::optional<Text> t)
     {
         if (t)
@@ -81,7 +101,10 @@ public:
     }
     std::int32_t toInt() const { return std::int32_t(toInt64()); }
     Colour toColour() const { return Colour(std::uint64_t(toInt64()) & 0xFFFFFFFFu); }
-    bool toBool() const { return toInt64() != 0 || (std::holds_alternative<double>(m_v) && std::get<double>(m_v) != 0.0); }
+    bool toBool() const
+    {
+        return toInt64() != 0 || (std::holds_alternative<double>(m_v) && std::get<double>(m_v) != 0.0);
+    }
     double toDouble() const
     {
         if (auto* d = std::get_if<double>(&m_v))
