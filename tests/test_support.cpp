@@ -124,8 +124,7 @@ void click(UnitRef ref)
 QList<QImage> panelSurfaces()
 {
     QList<QImage> images;
-    using namespace ids::main;
-    for (UnitRef panel : { 画板1, 画板2, 画板3, 画板4, 画板5, 画板6 })
+    for (UnitRef panel : kPanels)
         images.append(panelOf(panel).surface().copy());
     return images;
 }

@@ -3,6 +3,7 @@
 // without its message loop, fatal errors captured, everything put back afterwards), units, files,
 // dialogs answered, rights and limits, system calls.
 
+#include "ids.h"
 #include "platform/types.h"
 #include "runtime/units/draw_panel.h"
 #include "runtime/units/unit.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <array>
 #include <csignal>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -85,6 +87,10 @@ QWidget* widgetOf(UnitRef ref);
 rt::FormWindow* windowOf(WindowId id);
 /// A click with the left mouse button in the middle of a unit.
 void click(UnitRef ref);
+
+/// The six signature panels, 画板1 to 画板6, in the order a save lays them out.
+inline constexpr std::array<UnitRef, 6> kPanels { ids::main::画板1, ids::main::画板2, ids::main::画板3,
+    ids::main::画板4, ids::main::画板5, ids::main::画板6 };
 
 /// Copies of the memory surfaces of the six panels, 画板1 to 画板6.
 QList<QImage> panelSurfaces();

@@ -35,8 +35,7 @@ using testing::answerDialog;
 
 constexpr UnitRef kChineseName = ids::main::编辑框1;
 constexpr UnitRef kEnglishName = ids::main::编辑框2;
-const UnitRef kPanels[]
-    = { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4, ids::main::画板5, ids::main::画板6 };
+using testing::kPanels;
 // Panels 1 to 4 show the Chinese name, 5 and 6 the English one.
 constexpr int kChinesePanels = 4;
 

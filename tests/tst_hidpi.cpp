@@ -31,8 +31,7 @@
 
 namespace {
 
-const std::array<UnitRef, 6> kPanels { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4,
-    ids::main::画板5, ids::main::画板6 };
+using testing::kPanels;
 constexpr UnitRef kChineseName = ids::main::编辑框1;
 constexpr UnitRef kEnglishName = ids::main::编辑框2;
 constexpr UnitRef kInverted = ids::main::选择框1;

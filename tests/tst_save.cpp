@@ -87,8 +87,7 @@ using testing::writeFile;
 
 const UnitRef kDialog = ids::main::通用对话框1;
 const UnitRef kCanvas = ids::main::保存图片;
-const UnitRef kPanels[]
-    = { ids::main::画板1, ids::main::画板2, ids::main::画板3, ids::main::画板4, ids::main::画板5, ids::main::画板6 };
+using testing::kPanels;
 constexpr int PanelWidth = 180;
 constexpr int PanelHeight = 100;
 

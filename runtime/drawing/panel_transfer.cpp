@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace rt {
 
@@ -134,12 +135,14 @@ void copyPanel(const DrawPanelUnit& source, Arg<int> sourceLeft, Arg<int> source
 
     const std::uint32_t table = (rasterOperation(mode.value_or(CopyPlain)) >> 16) & 0xFF;
     const bool readsSource = usesSource(table);
-    auto [x0, x1] = clampRange(dl, w, 0, destArea.width());
-    auto [y0, y1] = clampRange(dt, h, 0, destArea.height());
+    // Plain variables, not structured bindings: the copy below captures them, which clang takes
+    // from version 16 on only.
+    std::int64_t x0, x1, y0, y1;
+    std::tie(x0, x1) = clampRange(dl, w, 0, destArea.width());
+    std::tie(y0, y1) = clampRange(dt, h, 0, destArea.height());
     if (readsSource) {
-        const auto [sx0, sx1] = clampRange(dl - sl, sourceArea.width(), x0, x1);
-        const auto [sy0, sy1] = clampRange(dt - st, sourceArea.height(), y0, y1);
-        x0 = sx0, x1 = sx1, y0 = sy0, y1 = sy1;
+        std::tie(x0, x1) = clampRange(dl - sl, sourceArea.width(), x0, x1);
+        std::tie(y0, y1) = clampRange(dt - st, sourceArea.height(), y0, y1);
     }
     if (x0 >= x1 || y0 >= y1)
         return;
