@@ -879,14 +879,25 @@ private slots:
         // From the dialog's answer to the file, one block of the picture's size is made, the
         // picture itself, and the file's bytes are written straight from it.
         QCOMPARE(pictureBlocks.count, 1);
-        // The writes are traced raw: "write(0xFD, 0xADDRESS, 0xSIZE)".
+        // The writes are traced raw: "write(0xFD, 0xADDRESS, 0xSIZE)". Those of the saving thread
+        // to the synced descriptor (another thread may reuse its number once it is closed) take the
+        // picture's bytes in order from the picture's own block: a write that stops short goes on
+        // where it stopped.
         const QString descriptor
             = QStringLiteral("0x") + QString::number(sync.arguments.section(QLatin1Char('<'), 0, 0).toInt(), 16);
-        QStringList sources;
-        for (const testing::SyscallLine& line : save)
-            if (line.name == QLatin1String("write") && line.arguments.section(QLatin1Char(','), 0, 0) == descriptor)
-                sources << line.arguments.section(QLatin1Char(','), 1, 1).trimmed();
-        QCOMPARE(sources, QStringList { QStringLiteral("0x") + QString::number(quintptr(pictureBlocks.last), 16) });
+        const auto picture = quintptr(pictureBlocks.last);
+        quintptr written = 0;
+        QStringList writes;
+        for (const testing::SyscallLine& line : save) {
+            if (line.name != QLatin1String("write") || line.thread != sync.thread
+                || line.arguments.section(QLatin1Char(','), 0, 0) != descriptor)
+                continue;
+            writes << line.arguments + QStringLiteral(" = ") + line.result;
+            const quintptr source = line.arguments.section(QLatin1Char(','), 1, 1).trimmed().toULongLong(nullptr, 0);
+            QVERIFY2(source == picture + written, qPrintable(writes.join(QStringLiteral("; "))));
+            written += line.result.toULongLong(nullptr, 0);
+        }
+        QVERIFY2(written == 324054, qPrintable(writes.join(QStringLiteral("; "))));
     }
 
     void missingPictureWritesNothing()
